@@ -1,0 +1,51 @@
+#include "window.h"
+
+#include "gui.h"
+
+void buildMainWindow(RunState& state) {
+    BuildApp();
+    cGuiWindow* window = CreateGuiWindow("Quillvex 0.1 Alpha");
+    state.window = window;
+    window->beginGroupVertical();
+    state.sourceField = window->addPathString("Soucre");
+    state.outputField = window->addPathString("Output");
+    window->beginGroupHorizontal();
+    state.videoGroup = window->addRadioChoice(nullptr, state.videoChoices);
+    state.audioGroup = window->addRadioChoice(nullptr, state.audioChoices);
+    window->endGroup();
+    cGuiSlider* slider = window->addSlider("Progress", 0, 100);
+    state.progressSlider = slider->setState(0);
+    window->beginGroupHorizontal();
+    state.encodeButton = window->addButton("Encode");
+    state.abortButton = window->addButton("Abort");
+    window->endGroup();
+    window->endGroup();
+    window->build(false);
+}
+
+void closeMainWindow(RunState& state) { state.window->close(); }
+
+void runEventLoop(RunState& state) {
+    state.endLoop = false;
+    do {
+        cGuiItem* changed = waitForChangedGuiItem();
+        state.changedItem = changed;
+        if (changed == nullptr) {
+            if (state.window->getCloseRequest(false)) state.endLoop = true;
+        } else if (changed == state.sourceField) {
+            sourceReaction(state);
+        } else if (changed == state.outputField) {
+            outputReaction(state);
+        } else if (changed == state.videoGroup) {
+            videoReaction(state);
+        } else if (changed == state.audioGroup) {
+            audioReaction(state);
+        } else if (changed == state.progressSlider) {
+            // The slider shows nothing yet.
+        } else if (changed == state.encodeButton) {
+            encodeReaction(state);
+        } else if (changed == state.abortButton) {
+            // Nothing stops a running encoder.
+        }
+    } while (!state.endLoop);
+}

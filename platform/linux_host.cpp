@@ -1,0 +1,124 @@
+// The host over Linux: each system library stands for the Linux part that
+// does its work, and is always there except the toolkit (muimaster.library),
+// which needs a display Qt can start on.
+
+#include "host.h"
+
+#include <QLibraryInfo>
+#include <QString>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <xcb/xcb.h>
+
+#include "services.h"
+
+cSystemHost* systemHost = nullptr;
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool platformPluginExists(const std::string& name) {
+    std::string file = "/libq" + name + ".so";
+    if (const char* dir = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"); dir && *dir)
+        if (fileExists(dir + file)) return true;
+    std::string plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString();
+    return fileExists(plugins + "/platforms" + file);
+}
+
+bool xDisplayAccepts() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') return false;
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    bool ok = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return ok;
+}
+
+bool waylandDisplay() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland != nullptr && *wayland != '\0' && platformPluginExists("wayland");
+}
+
+class LinuxHost final : public cSystemHost {
+public:
+    cLibrary* openLibrary(const char* name, std::int32_t version) override {
+        if (std::strcmp(name, "muimaster.library") == 0 && !toolkitCanStart()) return nullptr;
+        // A library that is there answers with the version asked, or 50 when
+        // any version will do.
+        return new (std::nothrow) cLibrary{name, version > 0 ? version : 50};
+    }
+    void closeLibrary(cLibrary* library) override { delete library; }
+
+    cDevice* openDevice(const char* name, std::uint32_t unit, std::uint32_t) override {
+        return new (std::nothrow) cDevice{name, unit};
+    }
+    void closeDevice(cDevice* device) override { delete device; }
+
+    SystemTime readTime(cDevice*) override {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return {static_cast<std::int64_t>(now.tv_sec), static_cast<std::int32_t>(now.tv_nsec / 1000)};
+    }
+
+    const char* argumentLine() override {
+        if (argumentCount <= 0) return nullptr;
+        if (line_.empty()) {
+            for (int i = 1; i < argumentCount; ++i) {
+                if (i > 1) line_ += ' ';
+                line_ += argumentVector[i];
+            }
+            line_ += '\n';
+        }
+        return line_.c_str();
+    }
+
+    void* allocate(std::size_t size) override { return ::operator new(size, std::nothrow); }
+    void release(void* memory) override { ::operator delete(memory); }
+
+    // The runtime is always there on Linux, so nothing asks for a requester.
+    bool showRequester(const char*, const char*, const char*) override { return false; }
+    void replyWorkbenchMessage() override {}
+
+private:
+    std::string line_;
+};
+
+}  // namespace
+
+bool toolkitCanStart() {
+    const char* requested = std::getenv("QT_QPA_PLATFORM");
+    if (requested == nullptr || *requested == '\0') return xDisplayAccepts() || waylandDisplay();
+    // Qt takes a list of platforms separated by ";", each with ":" options.
+    std::string list(requested);
+    for (std::size_t begin = 0; begin <= list.size();) {
+        std::size_t end = list.find(';', begin);
+        if (end == std::string::npos) end = list.size();
+        std::string name = list.substr(begin, end - begin);
+        name = name.substr(0, name.find(':'));
+        if (!name.empty() && platformPluginExists(name)) {
+            if (name == "xcb") {
+                if (xDisplayAccepts()) return true;
+            } else if (name == "wayland") {
+                if (waylandDisplay()) return true;
+            } else {
+                return true;
+            }
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
+cSystemHost& linuxHost() {
+    static LinuxHost host;
+    return host;
+}
