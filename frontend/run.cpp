@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "host.h"
+#include "loop.h"
 #include "services.h"
 #include "window.h"
 

@@ -7,6 +7,3 @@
 // opens it, keeping the handles in state.
 void buildMainWindow(RunState& state);
 void closeMainWindow(RunState& state);
-
-// Runs until a window-level report finds the window's close request set.
-void runEventLoop(RunState& state);
