@@ -4,15 +4,19 @@
 
 #include "host.h"
 
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QString>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include "services.h"
@@ -43,9 +47,28 @@ bool xDisplayAccepts() {
     return ok;
 }
 
-bool waylandDisplay() {
+// Whether Qt starts, with a screen, on the platform the environment names,
+// tried in a child process: a platform that cannot start aborts the process.
+bool startsInChild() {
+    pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        int argc = 1;
+        char name[] = "quillvex";
+        char* argv[] = {name, nullptr};
+        QGuiApplication probe(argc, argv);
+        ::_exit(QGuiApplication::primaryScreen() != nullptr ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool waylandDisplaySet() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return wayland != nullptr && *wayland != '\0' && platformPluginExists("wayland");
+    return wayland != nullptr && *wayland != '\0';
 }
 
 class LinuxHost final : public cSystemHost {
@@ -54,12 +77,12 @@ public:
         if (std::strcmp(name, "muimaster.library") == 0 && !toolkitCanStart()) return nullptr;
         // A library that is there answers with the version asked, or 50 when
         // any version will do.
-        return new (std::nothrow) cLibrary{name, version > 0 ? version : 50};
+        return new cLibrary{name, version > 0 ? version : 50};
     }
     void closeLibrary(cLibrary* library) override { delete library; }
 
     cDevice* openDevice(const char* name, std::uint32_t unit, std::uint32_t) override {
-        return new (std::nothrow) cDevice{name, unit};
+        return new cDevice{name, unit};
     }
     void closeDevice(cDevice* device) override { delete device; }
 
@@ -96,26 +119,20 @@ private:
 
 bool toolkitCanStart() {
     const char* requested = std::getenv("QT_QPA_PLATFORM");
-    if (requested == nullptr || *requested == '\0') return xDisplayAccepts() || waylandDisplay();
-    // Qt takes a list of platforms separated by ";", each with ":" options.
-    std::string list(requested);
-    for (std::size_t begin = 0; begin <= list.size();) {
-        std::size_t end = list.find(';', begin);
-        if (end == std::string::npos) end = list.size();
-        std::string name = list.substr(begin, end - begin);
-        name = name.substr(0, name.find(':'));
-        if (!name.empty() && platformPluginExists(name)) {
-            if (name == "xcb") {
-                if (xDisplayAccepts()) return true;
-            } else if (name == "wayland") {
-                if (waylandDisplay()) return true;
-            } else {
-                return true;
-            }
-        }
-        begin = end + 1;
+    if (requested == nullptr || *requested == '\0')
+        return xDisplayAccepts() || (waylandDisplaySet() && startsInChild());
+    std::string entry(requested);
+    // One platform, possibly with ":" options: the common ones are told
+    // without starting Qt.
+    if (entry.find(';') == std::string::npos) {
+        std::string name = entry.substr(0, entry.find(':'));
+        if (!platformPluginExists(name)) return false;
+        if (name == "offscreen" || name == "minimal" || name == "vnc") return true;
+        if (name == "xcb") return xDisplayAccepts();
     }
-    return false;
+    // A list separated by ";" (Qt takes the first that loads), or a platform
+    // on a device of its own (wayland, eglfs, linuxfb, ...).
+    return startsInChild();
 }
 
 cSystemHost& linuxHost() {

@@ -44,8 +44,10 @@ cLibrary* RecordingHost::openLibrary(const char* name, std::int32_t version) {
 }
 
 void RecordingHost::closeLibrary(cLibrary* library) {
-    log.push_back(std::string("close ") + library->name);
+    std::string name = library->name;
+    log.push_back("close " + name);
     delete library;
+    if (closeRaises != nullptr && name == closeRaises) raiseError(ERR_BUG, "RecordingHost; closeLibrary(); refused");
 }
 
 cDevice* RecordingHost::openDevice(const char* name, std::uint32_t unit, std::uint32_t) {
@@ -63,10 +65,7 @@ void RecordingHost::closeDevice(cDevice* device) {
     delete device;
 }
 
-SystemTime RecordingHost::readTime(cDevice*) {
-    // 2026-01-01 00:00:00 UTC
-    return {1767225600, 0};
-}
+SystemTime RecordingHost::readTime(cDevice*) { return time; }
 
 void* RecordingHost::allocate(std::size_t size) {
     if (memoryFailsAtStart.count(currentStart_) != 0) return nullptr;

@@ -18,6 +18,8 @@ public:
     std::set<std::string> missingLibraries;
     std::map<std::string, int> libraryVersions;
     bool timerMissing = false;
+    SystemTime time = {1767225600, 0};  // what the timer reads: 2026-01-01 00:00:00 UTC
+    const char* closeRaises = nullptr;   // closing this library raises ERR_BUG
     std::set<int> memoryFailsAtStart;  // allocations during these starts fail
     const char* line = "\n";           // the argument line; null for none
     bool hasRequester = true;
