@@ -1,0 +1,147 @@
+# shellcheck shell=bash
+# Helpers for the cases that run the program as a user does: an X display of
+# their own with a window manager, a short clip, the program on that display
+# with Debian's encoder, and the waits between the user's steps.
+#
+# A case sources this file with the program, the recording encoder and its
+# scratch directory as $1, $2 and $3.
+set -euo pipefail
+
+program=$(realpath "$1")
+argrecorder=$(realpath "$2")
+scratch=$(realpath -m "$3")
+title="Quillvex 0.1 Alpha"
+
+fail() {
+    echo "FAIL: $*"
+    for log in stderr encoder.out wm.log xvfb.log; do
+        [ -s "$scratch/$log" ] && { echo "--- $log:"; tail -n 30 "$scratch/$log"; }
+    done
+    exit 1
+}
+
+# Everything started here is ended when the case ends, however it ends.
+started=()
+end_started() {
+    local pid
+    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap end_started EXIT
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+# Waits up to $1 seconds until the command after it succeeds.
+wait_for() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 10))
+    while ! "$@" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# A display of the case's own, on the first free number, with a window
+# manager that gives windows a close button.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+    started+=($!)
+    wait_for 30 grep -q '^[0-9]' "$scratch/display" || fail "Xvfb did not start"
+    DISPLAY=":$(head -n 1 "$scratch/display")"
+    export DISPLAY
+    matchbox-window-manager -use_titlebar yes >"$scratch/wm.log" 2>&1 &
+    started+=($!)
+    wait_for 30 wmctrl -m || fail "the window manager did not start"
+}
+
+# A 2-second clip with a picture and a sound.
+make_clip() {
+    ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=duration=2:size=160x120:rate=25 \
+        -f lavfi -i sine=duration=2 "$1" || fail "ffmpeg made no clip"
+}
+
+# Starts the program on the display, its standard output and error in files.
+# The "mencoder" first on its PATH notes its arguments (one line per call in
+# encoder.args) and runs Debian's encoder with that encoder's own messages in
+# encoder.out, so that standard output holds only what the program writes.
+# Each ended run appends the encoder's status to encoder.done.
+start_program() {
+    local real
+    real=$(command -v mencoder) || fail "no mencoder installed"
+    mkdir -p "$scratch/bin"
+    cat >"$scratch/bin/mencoder" <<EOF
+#!/bin/sh
+ARGRECORDER_LOG='$scratch/encoder.args' '$argrecorder' "\$@"
+status=0
+'$real' "\$@" >>'$scratch/encoder.out' 2>&1 || status=\$?
+echo \$status >>'$scratch/encoder.done'
+EOF
+    chmod +x "$scratch/bin/mencoder"
+    PATH="$scratch/bin:$PATH" QT_QPA_PLATFORM=xcb "$program" >"$scratch/stdout" 2>"$scratch/stderr" &
+    program_pid=$!
+    started+=("$program_pid")
+    window=$(timeout 30 xdotool search --sync --name "^$title\$" | head -n 1) || fail "no window appeared"
+    # The keyboard goes to the window once the window manager has made it
+    # the active one.
+    wait_for 30 sh -c "[ \"\$(xdotool getactivewindow)\" = $window ]" || fail "the window did not become active"
+    sleep 0.5
+}
+
+# Types text into whatever has the keyboard; keys are xdotool key names.
+type_text() { xdotool type --delay 20 -- "$1"; }
+keys() { xdotool key --delay 80 "$@"; }
+
+# Waits for the encoder runs to end: $1 runs in all.
+wait_for_encoder() {
+    wait_for 240 sh -c "[ -f '$scratch/encoder.done' ] && [ \$(wc -l <'$scratch/encoder.done') -ge $1 ]" ||
+        fail "the encoder did not end"
+}
+
+# The arguments of the encoder's calls: one line per call, the arguments
+# separated by " | ".
+encoder_calls() {
+    [ -f "$scratch/encoder.args" ] || return 0
+    tr '\0' '|' <"$scratch/encoder.args" | sed -e 's/|$//' -e 's/|/ | /g'
+}
+
+# The codec names ffprobe reads from the file's streams, one a line.
+stream_codecs() { ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$1"; }
+
+# Of the whole display, once the program has drawn the keys typed so far.
+screenshot() {
+    sleep 1
+    import -window root "$1" || fail "no screenshot"
+}
+
+# Closes the window with the window manager's close, as its close button
+# does, and waits for the program to end; program_status is its exit status.
+close_window() {
+    wmctrl -c "$title" || fail "wmctrl found no window to close"
+    local tries=300
+    while kill -0 "$program_pid" 2>/dev/null; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the program did not end after the close"
+        sleep 0.1
+    done
+    program_status=0
+    # shellcheck disable=SC2034  # read by the case
+    wait "$program_pid" || program_status=$?
+}
+
+# Clicks at a place given from the window's top right corner.
+click_from_top_right() {
+    local width
+    width=$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p')
+    xdotool mousemove --window "$window" $((width - $1)) "$2" click 1
+}
+
+# Waits for a window of the title to appear and to be the active one.
+wait_for_active() {
+    local id
+    id=$(timeout 30 xdotool search --sync --name "^$1\$" | head -n 1) || fail "no window \"$1\" appeared"
+    wait_for 30 sh -c "[ \"\$(xdotool getactivewindow)\" = $id ]" || fail "\"$1\" did not become active"
+    sleep 0.5
+}
