@@ -30,6 +30,25 @@ cApp* cAppHost = nullptr;
 cGuiAppClient* guiAppClient = nullptr;
 bool (*toolkitRefuses)(const char* object) = [](const char*) { return false; };
 
+namespace {
+
+// Queues a report from inside a toolkit callback. An error cannot travel on
+// through the toolkit: it is reported at once, errorCode is put back, and the
+// report is lost.
+void queueFromCallback(const cGuiReport& report, const char* noClient) {
+    SavedError saved = SavedError::take();
+    try {
+        if (guiAppClient == nullptr) raiseError(ERR_BUG, noClient);
+        guiAppClient->queueReport(report);
+    } catch (...) {
+        noteCaughtException();
+        reportUncaughtException();
+        errorCode = saved.code;
+    }
+}
+
+}  // namespace
+
 // The toolkit window: its close button only asks; the program decides.
 class cGuiToolkitWindow final : public QWidget {
 public:
@@ -38,14 +57,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        SavedError saved = SavedError::take();
-        try {
-            if (guiAppClient != nullptr) guiAppClient->queueReport({nullptr, &owner_, true});
-        } catch (...) {
-            noteCaughtException();
-            reportUncaughtException();
-            errorCode = saved.code;
-        }
+        queueFromCallback({nullptr, &owner_, true}, "cGuiWindow.closeEvent(); no application client");
     }
 
 private:
@@ -239,15 +251,7 @@ cGuiItem* waitForChangedGuiItem(cGuiWindow** window) {
 // ---- items
 
 void cGuiItem::report() {
-    SavedError saved = SavedError::take();
-    try {
-        if (guiAppClient == nullptr) raiseError(ERR_BUG, "cGuiItem.report(); no application client");
-        guiAppClient->queueReport({this, &window_, false});
-    } catch (...) {
-        noteCaughtException();
-        reportUncaughtException();
-        errorCode = saved.code;
-    }
+    queueFromCallback({this, &window_, false}, "cGuiItem.report(); no application client");
 }
 
 QWidget* cGuiGroup::makeWidgets(QWidget* parent, int& madeCount) {
