@@ -38,13 +38,25 @@ bool platformPluginExists(const std::string& name) {
     return fileExists(plugins + "/platforms" + file);
 }
 
+// The connection that showed the X display accepts clients. It stays open
+// until the toolkit is closed: a server whose last client leaves resets
+// itself, which the toolkit's own connection would then have to wait for.
+xcb_connection_t* displayProbe = nullptr;
+
+void dropDisplayProbe() {
+    if (displayProbe == nullptr) return;
+    xcb_disconnect(displayProbe);
+    displayProbe = nullptr;
+}
+
 bool xDisplayAccepts() {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') return false;
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    bool ok = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return ok;
+    dropDisplayProbe();
+    displayProbe = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(displayProbe) == 0) return true;
+    dropDisplayProbe();
+    return false;
 }
 
 // Whether Qt starts, with a screen, on the platform the environment names,
@@ -79,7 +91,10 @@ public:
         // any version will do.
         return new cLibrary{name, version > 0 ? version : 50};
     }
-    void closeLibrary(cLibrary* library) override { delete library; }
+    void closeLibrary(cLibrary* library) override {
+        if (std::strcmp(library->name, "muimaster.library") == 0) dropDisplayProbe();
+        delete library;
+    }
 
     cDevice* openDevice(const char* name, std::uint32_t unit, std::uint32_t) override {
         return new cDevice{name, unit};

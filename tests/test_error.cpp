@@ -56,6 +56,9 @@ TEST(ReportLine, WritesNothingForNoErrorOrACleanupRequest) {
 }
 
 TEST(CurrentError, FailingNewRaisesMemoryWithTheCodeAlone) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of calling the new handler";
+#endif
     installMemoryHandler();
     errorCode = 0;
     errorInfo = {"earlier", 0};
