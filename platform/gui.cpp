@@ -260,9 +260,10 @@ QWidget* cGuiGroup::makeWidgets(QWidget* parent, int& madeCount) {
     if (horizontal_) {
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
+        // The items share the width; their labels keep only what they need.
         for (cGuiItem* item : items_) {
-            if (item->labelled_) row->addWidget(frontLabel(item->label(), box));
-            row->addWidget(item->makeWidgets(box, madeCount));
+            if (item->labelled_) row->addWidget(frontLabel(item->label(), box), 0);
+            row->addWidget(item->makeWidgets(box, madeCount), 1);
         }
     } else {
         // Labels in a column of their own, so that the fields line up.
