@@ -45,6 +45,10 @@ void noteCaughtException() noexcept {
     }
 }
 
+namespace {
+
+// The code as exactly four characters, most significant byte first; bytes
+// below 32 become blanks.
 void renderErrorCode(std::int32_t code, char out[5]) {
     auto bits = static_cast<std::uint32_t>(code);
     for (int i = 0; i < 4; ++i) {
@@ -53,6 +57,8 @@ void renderErrorCode(std::int32_t code, char out[5]) {
     }
     out[4] = '\0';
 }
+
+}  // namespace
 
 void reportUncaughtException() {
     if (errorCode == 0 || errorCode == ERR_CLEANUP) return;

@@ -61,7 +61,3 @@ struct SavedError {
 //   EXCEPTION: "CODE"; info.    or    EXCEPTION: "CODE".
 // Nothing for code 0 or -1.
 void reportUncaughtException();
-
-// The code as exactly four characters, most significant byte first; bytes
-// below 32 become blanks.
-void renderErrorCode(std::int32_t code, char out[5]);

@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "error.h"
 #include "services.h"
@@ -81,11 +80,6 @@ QLabel* frontLabel(const std::string& text, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text.c_str()), parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
-}
-
-bool isFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -152,7 +146,6 @@ void cGuiAppClient::build(cApp& app) {
 
     if (toolkitRefuses("application")) raiseError(ERR_ERR, "cGuiAppClient.build(); failed to create GUI");
     // The program takes no arguments, so the toolkit sees none either.
-    qtArgc_ = 1;
     qtArgv_[0] = programPath_.data();
     application_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
     QCoreApplication::setApplicationName(QString::fromUtf8(baseName_.c_str()));
@@ -160,20 +153,16 @@ void cGuiAppClient::build(cApp& app) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     std::string iconPath = programPath_ + ".png";
-    if (isFile(iconPath)) {
+    if (QFileInfo(QString::fromStdString(iconPath)).isFile()) {
         icon_ = QIcon(QString::fromUtf8(iconPath.c_str()));
         QApplication::setWindowIcon(*icon_);
     }
 }
 
+// The members then go in reverse order: the reports still queued, the icon,
+// and last the toolkit's application.
 cGuiAppClient::~cGuiAppClient() {
     while (!windows_.empty()) destroyWindow(windows_.back().get());
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        queue_.clear();
-    }
-    application_.reset();
-    icon_.reset();
 }
 
 void cGuiAppClient::destroyWindow(cGuiWindow* window) {

@@ -125,7 +125,6 @@ public:
     // The 0-based index of the active entry.
     int getState() const;
 
-    const char* const* entries() const { return entries_; }
     QButtonGroup* buttons() const { return buttons_; }
 
 private:

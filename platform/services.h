@@ -58,7 +58,6 @@ struct PlatformServices {
 extern PlatformServices services;
 
 constexpr int moduleStartCount = 44;
-constexpr int moduleEndCount = 15;
 
 // Runs the 44 module starts in order. An error raised by one leaves the
 // sequence; the later starts do not run.

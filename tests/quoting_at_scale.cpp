@@ -38,6 +38,7 @@
 #include "gui.h"
 #include "host.h"
 #include "path.h"
+#include "recording_encoder.h"
 #include "services.h"
 #include "window.h"
 
@@ -46,7 +47,6 @@
 
 namespace {
 
-using Arguments = std::vector<std::string>;
 
 const Arguments optionWords = {"-ovc", "lavc", "-ffourcc", "DX50", "-oac", "mp3lame"};
 // Characters with a meaning to the shell, drawn more often in a share of
@@ -84,54 +84,15 @@ std::string hex(const std::string& bytes) {
     return out;
 }
 
-class Recorder {
-public:
-    Recorder() {
-        char pattern[] = "/tmp/quillvex-quoting-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary directory");
-        dir_ = pattern;
-        std::filesystem::create_symlink(ARGRECORDER, dir_ / "mencoder");
-        log_ = dir_ / "calls.log";
-        const char* path = std::getenv("PATH");
-        ::setenv("PATH", (dir_.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
-        ::setenv("ARGRECORDER_LOG", log_.c_str(), 1);
-    }
-    ~Recorder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    // The arguments of the one call since the last take; empty with ok false
-    // when there was not exactly one call.
-    Arguments take(bool& ok) {
-        std::string bytes;
-        {
-            std::ifstream in(log_, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        std::filesystem::remove(log_);
-        Arguments args;
-        ok = bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, std::string("\0\n", 2)) == 0;
-        if (!ok) return args;
-        bytes.pop_back();
-        std::size_t begin = 0;
-        for (std::size_t end; (end = bytes.find('\0', begin)) != std::string::npos; begin = end + 1)
-            args.push_back(bytes.substr(begin, end - begin));
-        return args;
-    }
-
-private:
-    std::filesystem::path dir_, log_;
-};
-
 struct Tally {
     long calls = 0;
     long mismatches = 0;
 };
 
-void compare(const char* road, long pair, const Arguments& expected, Recorder& recorder, Tally& tally) {
-    bool ok = false;
-    Arguments got = recorder.take(ok);
+void compare(const char* road, long pair, const Arguments& expected, RecordingEncoder& recorder, Tally& tally) {
+    std::optional<Arguments> call = recorder.takeCall();
+    bool ok = call.has_value();
+    Arguments got = call.value_or(Arguments{});
     ++tally.calls;
     if (ok && got == expected) return;
     if (++tally.mismatches > 20) return;
@@ -146,7 +107,7 @@ void compare(const char* road, long pair, const Arguments& expected, Recorder& r
 
 // One worker's share: the pairs first, first + step, first + 2 step, ...
 Tally work(std::uint64_t seed, long pairs, long first, long step, char* program) {
-    Recorder recorder;
+    RecordingEncoder recorder;
     Tally tally;
     systemHost = &linuxHost();
     installMemoryHandler();

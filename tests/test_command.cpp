@@ -28,6 +28,7 @@
 #include "error.h"
 #include "gui.h"
 #include "path.h"
+#include "recording_encoder.h"
 #include "recording_host.h"
 #include "services.h"
 #include "text.h"
@@ -301,25 +302,14 @@ protected:
 class RecorderTest : public WindowTest {
 protected:
     void SetUp() override {
-        fs::create_directory(dir.path / "bin");
-        fs::create_symlink(ARGRECORDER, dir.path / "bin" / "mencoder");
-        std::ofstream(dir.path / "bin" / "xcalc") << "#!/bin/sh\ntouch '" << marker().string() << "'\n";
-        fs::permissions(dir.path / "bin" / "xcalc", fs::perms::owner_all);
-        oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-        ::setenv("PATH", ((dir.path / "bin").string() + ":" + oldPath_).c_str(), 1);
-        ::setenv("ARGRECORDER_LOG", log().c_str(), 1);
+        std::ofstream(encoder.dir() / "xcalc") << "#!/bin/sh\ntouch '" << marker().string() << "'\n";
+        fs::permissions(encoder.dir() / "xcalc", fs::perms::owner_all);
         WindowTest::SetUp();
     }
-    void TearDown() override {
-        WindowTest::TearDown();
-        ::setenv("PATH", oldPath_.c_str(), 1);
-        ::unsetenv("ARGRECORDER_LOG");
-    }
-    fs::path log() const { return dir.path / "log"; }
-    fs::path marker() const { return dir.path / "marker"; }
+    fs::path log() const { return encoder.log(); }
+    fs::path marker() const { return encoder.dir() / "marker"; }
 
-    TempDir dir;
-    std::string oldPath_;
+    RecordingEncoder encoder;
 };
 
 struct Step {

@@ -26,15 +26,13 @@
 #include "encoder.h"
 #include "gui.h"
 #include "loop.h"
+#include "recording_encoder.h"
 #include "recording_host.h"
 #include "run.h"
 #include "services.h"
 #include "window.h"
 
 namespace {
-
-using Arguments = std::vector<std::string>;
-using Calls = std::vector<Arguments>;
 
 const Arguments divx = {"-ovc", "lavc", "-ffourcc", "DX50"};
 const Arguments x264 = {"-ovc", "x264",
@@ -50,51 +48,6 @@ Arguments operator+(Arguments a, const Arguments& b) {
 
 char programName[] = "/usr/local/bin/quillvex";
 char* programArguments[] = {programName, nullptr};
-
-// A temporary directory whose "mencoder" is the recording encoder, first on
-// PATH, with the log it writes.
-class RecordingEncoder {
-public:
-    RecordingEncoder() {
-        char pattern[] = "/tmp/quillvex-loop-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        std::filesystem::create_symlink(ARGRECORDER, dir_ / "mencoder");
-        log_ = dir_ / "calls.log";
-        const char* path = std::getenv("PATH");
-        ::setenv("PATH", (dir_.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
-        ::setenv("ARGRECORDER_LOG", log_.c_str(), 1);
-    }
-    ~RecordingEncoder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    const std::filesystem::path& dir() const { return dir_; }
-
-    // Each call's arguments, in the order of the calls.
-    Calls calls() const {
-        std::ifstream in(log_, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Calls out;
-        Arguments call;
-        std::string arg;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] == '\0' || bytes[i - 1] == '\n') && arg.empty()) {
-                out.push_back(call);
-                call.clear();
-            } else if (bytes[i] == '\0') {
-                call.push_back(arg);
-                arg.clear();
-            } else {
-                arg += bytes[i];
-            }
-        }
-        return out;
-    }
-
-private:
-    std::filesystem::path dir_;
-    std::filesystem::path log_;
-};
 
 class LoopTest : public testing::Test {
 public:
