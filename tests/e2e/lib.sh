@@ -45,16 +45,37 @@ wait_for() {
 }
 
 # A display of the case's own, on the first free number, with a window
-# manager that gives windows a close button.
+# manager that gives windows a close button. The server is taken only once a
+# client can connect to it (a new one is started otherwise), and it does not
+# reset when its last client leaves; the window manager is started again
+# until it answers.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-    started+=($!)
-    wait_for 30 grep -q '^[0-9]' "$scratch/display" || fail "Xvfb did not start"
-    DISPLAY=":$(head -n 1 "$scratch/display")"
-    export DISPLAY
-    matchbox-window-manager -use_titlebar yes >"$scratch/wm.log" 2>&1 &
-    started+=($!)
-    wait_for 30 wmctrl -m || fail "the window manager did not start"
+    local attempt xvfb_pid wm_pid=
+    for attempt in 1 2 3; do
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" >>"$scratch/xvfb.log" 2>&1 &
+        xvfb_pid=$!
+        started+=("$xvfb_pid")
+        if wait_for 30 grep -q '^[0-9]' "$scratch/display"; then
+            DISPLAY=":$(head -n 1 "$scratch/display")"
+            export DISPLAY
+            wait_for 10 xdotool getdisplaygeometry && break
+        fi
+        echo "attempt $attempt: no client could connect to display ${DISPLAY:-(none)}" >>"$scratch/xvfb.log"
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        [ "$attempt" -lt 3 ] || fail "Xvfb did not start"
+    done
+    local tries=300
+    until wmctrl -m >/dev/null 2>&1; do
+        if [ -z "$wm_pid" ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+            matchbox-window-manager -use_titlebar yes >>"$scratch/wm.log" 2>&1 &
+            wm_pid=$!
+            started+=("$wm_pid")
+        fi
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the window manager did not start on $DISPLAY"
+        sleep 0.1
+    done
 }
 
 # A 2-second clip with a picture and a sound.
