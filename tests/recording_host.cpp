@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <new>
 
+#include "encoder.h"
 #include "error.h"
 #include "gui.h"
 #include "services.h"
+#include "window.h"
 
 RecordingHost::RecordingHost() : previous_(systemHost) { systemHost = this; }
 RecordingHost::~RecordingHost() { systemHost = previous_; }
@@ -103,4 +105,16 @@ void resetPlatformState() {
     guiAppClient = nullptr;
     argumentCount = 0;
     argumentVector = nullptr;
+}
+
+void startWithMainWindow(RunState& state) {
+    static char program[] = "/usr/bin/quillvex";
+    static char* arguments[] = {program, nullptr};
+    resetPlatformState();
+    state = RunState{};
+    argumentCount = 1;
+    argumentVector = arguments;
+    startPlatformServices();
+    prepareEncoderCommand(state);
+    buildMainWindow(state);
 }

@@ -59,3 +59,10 @@ private:
 
 // Puts the platform's process-wide state back to how a new process has it.
 void resetPlatformState();
+
+struct RunState;
+
+// From a new process's state and an empty run state, starts the platform as
+// a start from the Shell without arguments does, and prepares the command and
+// builds the window into the state as the run does.
+void startWithMainWindow(RunState& state);

@@ -261,13 +261,7 @@ class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        resetPlatformState();
-        argumentCount = 1;
-        argumentVector = argv_;
-        state = RunState{};
-        startPlatformServices();
-        prepareEncoderCommand(state);
-        buildMainWindow(state);
+        startWithMainWindow(state);
     }
     void TearDown() override {
         endPlatformServices();
@@ -293,8 +287,6 @@ protected:
 
     RecordingHost host;
     RunState state;
-    char name_[9] = "quillvex";
-    char* argv_[2] = {name_, nullptr};
 };
 
 // The recording encoder first on PATH as "mencoder", and an "xcalc" that

@@ -52,12 +52,7 @@ char* programArguments[] = {programName, nullptr};
 class LoopTest : public testing::Test {
 public:
     void SetUp() override {
-        resetPlatformState();
-        argumentCount = 1;
-        argumentVector = programArguments;
-        startPlatformServices();
-        prepareEncoderCommand(state);
-        buildMainWindow(state);
+        startWithMainWindow(state);
         ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
         ASSERT_EQ(guiAppClient->queuedReports(), 0u) << "opening the window reports nothing";
         // A loop that a test left without a close would wait for ever.

@@ -30,12 +30,7 @@ namespace {
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetPlatformState();
-        argumentCount = 1;
-        argumentVector = argv_;
-        startPlatformServices();
-        prepareEncoderCommand(state);
-        buildMainWindow(state);
+        startWithMainWindow(state);
         window = state.window->widget();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -79,8 +74,6 @@ protected:
     }
 
     RecordingHost host;
-    char program_[32] = "/usr/bin/quillvex";
-    char* argv_[2] = {program_, nullptr};
     RunState state;
     QWidget* window = nullptr;
 };

@@ -1,21 +1,25 @@
 # shellcheck shell=bash
-# Helpers for the cases that run the program as a user does: an X display of
-# their own with a window manager, a short clip, the program on that display
-# with Debian's encoder, and the waits between the user's steps.
+# Helpers for the whole-program cases: a new scratch directory, the failure
+# report, a short clip, the recording encoder on PATH for the cases the
+# program driver runs offscreen, and, for the cases that run the program as a
+# user does, an X display of their own with a window manager, the program on
+# that display with Debian's encoder, and the waits between the user's steps.
 #
 # A case sources this file with the program, the recording encoder and its
-# scratch directory as $1, $2 and $3.
+# scratch directory as $1, $2 and $3; the program driver is $QUILLVEX_DRIVER.
 set -euo pipefail
 
 program=$(realpath "$1")
 argrecorder=$(realpath "$2")
 scratch=$(realpath -m "$3")
+# shellcheck disable=SC2034  # read by the cases
+driver=${QUILLVEX_DRIVER:-}
 title="Quillvex 0.1 Alpha"
 
 fail() {
     echo "FAIL: $*"
-    for log in stderr encoder.out wm.log xvfb.log; do
-        [ -s "$scratch/$log" ] && { echo "--- $log:"; tail -n 30 "$scratch/$log"; }
+    for log in stderr encoder.out wm.log xvfb.log valgrind.log; do
+        [ -s "$scratch/$log" ] && { echo "--- $log:"; tail -n 60 "$scratch/$log"; }
     done
     exit 1
 }
@@ -82,6 +86,28 @@ start_display() {
 make_clip() {
     ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=duration=2:size=160x120:rate=25 \
         -f lavfi -i sine=duration=2 "$1" || fail "ffmpeg made no clip"
+}
+
+# The recording encoder first on PATH as "mencoder", its calls in calls.log,
+# and the toolkit offscreen.
+use_recording_encoder() {
+    mkdir -p "$scratch/bin"
+    ln -s "$argrecorder" "$scratch/bin/mencoder"
+    export QT_QPA_PLATFORM=offscreen ARGRECORDER_LOG="$scratch/calls.log" PATH="$scratch/bin:$PATH"
+}
+
+# The set-up of a user's encode: a clip named "clip source.avi" and an output
+# "out put's.avi" in "it's a dir" (source_path and output_path), a display,
+# and the program open on it.
+start_user_encode() {
+    local dir="$scratch/it's a dir"
+    mkdir -p "$dir"
+    source_path="$dir/clip source.avi"
+    # shellcheck disable=SC2034  # read by the case
+    output_path="$dir/out put's.avi"
+    make_clip "$source_path"
+    start_display
+    start_program
 }
 
 # Starts the program on the display, its standard output and error in files.

@@ -5,14 +5,9 @@
 # and the close request queued behind them. Every report is handled once and
 # in order (each Encode runs after its batch's source, and before the close),
 # the result is 0, and the heap comes back to where it was before the flood.
-set -euo pipefail
-recorder=$2 scratch=$3
-driver=${QUILLVEX_DRIVER:?the program driver}
-
-rm -rf "$scratch"
-mkdir -p "$scratch/bin"
-ln -s "$recorder" "$scratch/bin/mencoder"
-export QT_QPA_PLATFORM=offscreen ARGRECORDER_LOG="$scratch/calls.log" PATH="$scratch/bin:$PATH"
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+use_recording_encoder
 
 # A first, small batch warms the toolkit's caches before the mark.
 steps=('[' source flood-0 slide 1000 encode ']' memory-mark)
@@ -22,7 +17,6 @@ steps+=(memory-back 256 '[' slide 10000 encode close ']')
 status=0
 timeout 240 "$driver" "${steps[@]}" >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
 
-fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$scratch/stderr"; exit 1; }
 [ "$status" -eq 0 ] || fail "exit status $status"
 [ ! -s "$scratch/stdout" ] || fail "standard output is not empty"
 sources=$(tr '\0\n' ' \n' <"$ARGRECORDER_LOG" | cut -d' ' -f1 | tr '\n' ' ')

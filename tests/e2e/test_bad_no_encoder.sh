@@ -2,11 +2,8 @@
 # No mencoder on PATH: the shell's "not found" goes to standard error, the
 # window stays open, and a later "Encode" runs the command line again (this
 # time an encoder has been put on PATH meanwhile, and it is called once).
-set -euo pipefail
-recorder=$2 scratch=$3
-driver=${QUILLVEX_DRIVER:?the program driver}
-
-rm -rf "$scratch"
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 mkdir -p "$scratch/bin"
 export QT_QPA_PLATFORM=offscreen ARGRECORDER_LOG="$scratch/calls.log"
 
@@ -14,10 +11,9 @@ status=0
 timeout 120 env PATH="$scratch/bin" "$driver" \
     source "in put.avi" output "out'put.avi" \
     encode expect-open \
-    put-encoder "$recorder" "$scratch/bin" \
+    put-encoder "$argrecorder" "$scratch/bin" \
     encode expect-open close >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
 
-fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$scratch/stderr"; exit 1; }
 [ "$status" -eq 0 ] || fail "exit status $status"
 [ ! -s "$scratch/stdout" ] || fail "standard output is not empty: $(cat "$scratch/stdout")"
 [ "$(grep -c 'mencoder: not found' "$scratch/stderr")" -eq 1 ] || fail "no single 'mencoder: not found'"

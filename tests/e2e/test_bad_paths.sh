@@ -5,17 +5,14 @@
 # pieces as they were, and a last "Encode" with only the output changed to a
 # writable place encodes the clip. Nothing crashes, nothing is written to
 # standard output but the encoder's own messages.
-set -euo pipefail
-scratch=$3
-driver=${QUILLVEX_DRIVER:?the program driver}
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
-rm -rf "$scratch"
 dir="$scratch/bad paths/it's"
 mkdir -p "$dir" "$scratch/read-only"
 export QT_QPA_PLATFORM=offscreen
 clip="$dir/clip.avi"
-ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc=duration=2:size=160x120:rate=25 \
-    -f lavfi -i sine=frequency=440:duration=2 -c:v mpeg4 -c:a pcm_s16le "$clip"
+make_clip "$clip"
 before=$(sha256sum <"$clip")
 
 steps=(source "$dir/no such clip.avi" output "$dir/out1.avi" encode expect-open
@@ -36,7 +33,6 @@ steps+=(output "$dir/out4.avi" encode expect-open close)
 status=0
 "${run[@]}" "${steps[@]}" >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
 
-fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$scratch/stderr"; exit 1; }
 [ "$status" -eq 0 ] || fail "exit status $status"
 ! grep -q EXCEPTION "$scratch/stdout" || fail "a report line: $(grep EXCEPTION "$scratch/stdout")"
 # The encoder failed for the reasons meant: it named the source and the
@@ -48,6 +44,6 @@ fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$scratch/stderr"; exit 1; }
 [ ! -e "$dir/no such dir" ] || fail "the missing directory was made"
 [ ! -e "$scratch/read-only/out3.avi" ] || fail "the read-only file system was written to"
 [ "$(sha256sum <"$clip")" = "$before" ] || fail "the source clip changed"
-streams=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$dir/out4.avi" | tr '\n' ' ')
+streams=$(stream_codecs "$dir/out4.avi" | tr '\n' ' ')
 [ "$streams" = "mpeg4 mp3 " ] || fail "the last encode gave streams '$streams'"
 echo "ok"

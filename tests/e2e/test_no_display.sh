@@ -1,3 +1,4 @@
+#!/bin/bash
 # Without a display the toolkit cannot start: the program writes the one
 # report line of muimaster.library and ends normally, never through Qt's abort.
 # Arguments: the program, the recording encoder, a scratch directory.

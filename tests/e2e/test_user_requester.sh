@@ -7,14 +7,7 @@
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-dir="$scratch/it's a dir"
-mkdir -p "$dir"
-source_path="$dir/clip source.avi"
-output_path="$dir/out put's.avi"
-make_clip "$source_path"
-
-start_display
-start_program
+start_user_encode
 
 # The requester button stands at the right end of the first row.
 click_from_top_right 24 23

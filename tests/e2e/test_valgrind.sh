@@ -5,17 +5,13 @@
 # No invalid read or write, no use of uninitialised memory, no definite leak.
 # Skipped (77) without valgrind, and in a build under AddressSanitizer, which
 # valgrind cannot run.
-set -euo pipefail
-recorder=$2 scratch=$3
-driver=${QUILLVEX_DRIVER:?the program driver}
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
 command -v valgrind >/dev/null || { echo "valgrind is not installed"; exit 77; }
 if ldd "$driver" | grep -q libasan; then echo "built with AddressSanitizer"; exit 77; fi
 
-rm -rf "$scratch"
-mkdir -p "$scratch/bin"
-ln -s "$recorder" "$scratch/bin/mencoder"
-export QT_QPA_PLATFORM=offscreen ARGRECORDER_LOG="$scratch/calls.log" PATH="$scratch/bin:$PATH"
+use_recording_encoder
 
 status=0
 timeout 280 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
@@ -24,7 +20,6 @@ timeout 280 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
     "$driver" source "in 'put'.avi" output "out put/" video 4 audio 2 slide 50 kill abort \
     encode '[' slide 100 video 1 encode close ']' >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
 
-fail() { echo "FAIL: $*"; echo "--- valgrind:"; cat "$scratch/valgrind.log"; exit 1; }
 [ "$status" -eq 0 ] || fail "exit status $status"
 grep -q "ERROR SUMMARY: 0 errors" "$scratch/valgrind.log" || fail "memcheck found errors"
 {
