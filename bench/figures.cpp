@@ -400,32 +400,22 @@ int reports(long count, int runs) {
         }
         settle();
     };
-    auto baseline = [&](bool keep) {
-        counted = 0;
-        int value = bare->value();
+    // One run of a bare slider, its changes counted by its slot.
+    auto bareRun = [&](QSlider* bareSlider, long& changes, std::vector<double>& per, bool keep) {
+        changes = 0;
+        int value = bareSlider->value();
         Clock::time_point start = Clock::now();
         for (long i = 0; i < count; ++i) {
             value = nextValue(value);
-            bare->setValue(value);
+            bareSlider->setValue(value);
         }
         double took = msSince(start);
-        if (counted != count || !inOrder) bareCounted = false;
-        if (keep) perB.push_back(took * 1e3 / static_cast<double>(count));
+        if (changes != count || !inOrder) bareCounted = false;
+        if (keep) per.push_back(took * 1e3 / static_cast<double>(count));
         settle();
     };
-    auto reference = [&](bool keep) {
-        shownCount = 0;
-        int value = shown->value();
-        Clock::time_point start = Clock::now();
-        for (long i = 0; i < count; ++i) {
-            value = nextValue(value);
-            shown->setValue(value);
-        }
-        double took = msSince(start);
-        if (shownCount != count) bareCounted = false;
-        if (keep) perC.push_back(took * 1e3 / static_cast<double>(count));
-        settle();
-    };
+    auto baseline = [&](bool keep) { bareRun(bare, counted, perB, keep); };
+    auto reference = [&](bool keep) { bareRun(shown, shownCount, perC, keep); };
     frontEnd(false);
     baseline(false);
     reference(false);
