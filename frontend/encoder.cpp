@@ -51,8 +51,11 @@ std::string quoteForShell(std::string_view path) {
 
 namespace {
 
+// A path that begins with "-" would be read by the encoder as an option;
+// "./" in front names the same file.
 std::string quotedFieldPath(cGuiPathString& field) {
     Text native = ExportPath(TextRef(field.getState()));
+    if (!native->empty() && native->front() == '-') native->insert(0, "./");
     return quoteForShell(*native);
 }
 

@@ -70,6 +70,13 @@ std::string nativeForm(std::string path) {
     return path;
 }
 
+// What the encoder gets for a path typed into a field: its native form, with
+// "./" in front when it would otherwise read as an option.
+std::string fieldArgument(const std::string& path) {
+    std::string native = nativeForm(path);
+    return !native.empty() && native.front() == '-' ? "./" + native : native;
+}
+
 std::string latin1AsUtf8(const std::string& bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
 }
@@ -131,7 +138,7 @@ Tally work(std::uint64_t seed, long pairs, long first, long step, char* program)
             sourceReaction(state);
             outputReaction(state);
             encodeReaction(state);
-            Arguments expected = {nativeForm(latin1AsUtf8(source)), "-o", nativeForm(latin1AsUtf8(output))};
+            Arguments expected = {fieldArgument(latin1AsUtf8(source)), "-o", fieldArgument(latin1AsUtf8(output))};
             expected.insert(expected.end(), optionWords.begin(), optionWords.end());
             compare("fields", pair, expected, recorder, tally);
 

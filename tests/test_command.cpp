@@ -357,6 +357,10 @@ const SequenceCase sequences[] = {
     {"the root / is kept", {src("/"), out("/")}, "mencoder '/' -o '/' -ovc lavc -ffourcc DX50 -oac mp3lame "},
     {"empty fields give empty arguments", {src(""), out("")},
      "mencoder '' -o '' -ovc lavc -ffourcc DX50 -oac mp3lame "},
+    {"a leading dash gets ./ in front", {src("-o"), out("--x.avi")},
+     "mencoder './-o' -o './--x.avi' -ovc lavc -ffourcc DX50 -oac mp3lame "},
+    {"a dash further on is kept", {src("a-o"), out(" -x.avi")},
+     "mencoder 'a-o' -o ' -x.avi' -ovc lavc -ffourcc DX50 -oac mp3lame "},
     {"quotes and blanks", {src("it's in.mp4"), out("a \"b\" c.avi")},
      "mencoder 'it'\\''s in.mp4' -o 'a \"b\" c.avi' -ovc lavc -ffourcc DX50 -oac mp3lame "},
 };
@@ -537,7 +541,43 @@ const EncodeCase encodes[] = {
 
 void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
-class EncodeTest : public WindowTest, public testing::WithParamInterface<EncodeCase> {};
+// The real encoder on a clip of its own.
+class RealEncoderTest : public WindowTest {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"mencoder", "ffmpeg", "ffprobe"}) ASSERT_TRUE(onPath(tool)) << tool << " is not installed";
+        WindowTest::SetUp();
+    }
+
+    // A 2-second clip with picture and sound.
+    static void makeClip(const fs::path& clip) {
+        int status = 0;
+        capture({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                 "testsrc=duration=2:size=160x120:rate=25", "-f", "lavfi", "-i", "sine=duration=2", "-c:v", "mpeg4",
+                 "-c:a", "pcm_s16le", "-shortest", clip.string()},
+                &status);
+        ASSERT_EQ(status, 0) << "ffmpeg could not make the clip";
+    }
+
+    // Presses Encode with the encoder's chatter going to a file, shown when
+    // a test fails.
+    void encodeQuietly(const fs::path& chatter) {
+        std::fflush(nullptr);
+        int savedOut = ::dup(1), savedErr = ::dup(2);
+        int file = ::open(chatter.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, 1);
+        ::dup2(file, 2);
+        encodeReaction(state);
+        std::fflush(nullptr);
+        ::dup2(savedOut, 1);
+        ::dup2(savedErr, 2);
+        ::close(file);
+        ::close(savedOut);
+        ::close(savedErr);
+    }
+};
+
+class EncodeTest : public RealEncoderTest, public testing::WithParamInterface<EncodeCase> {};
 
 std::string probe(const fs::path& file, const char* stream) {
     std::string name = capture({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
@@ -548,37 +588,17 @@ std::string probe(const fs::path& file, const char* stream) {
 
 TEST_P(EncodeTest, MencoderWritesTheChosenCodecs) {
     const EncodeCase& c = GetParam();
-    ASSERT_TRUE(onPath("mencoder")) << "mencoder is not installed";
-    ASSERT_TRUE(onPath("ffmpeg")) << "ffmpeg is not installed";
-    ASSERT_TRUE(onPath("ffprobe")) << "ffprobe is not installed";
     TempDir dir;
     fs::path clip = dir.path / "it's a clip.avi";
     fs::path encoded = dir.path / (std::string("out put's ") + c.name + ".avi");
-    int status = 0;
-    capture({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-             "testsrc=duration=2:size=160x120:rate=25", "-f", "lavfi", "-i", "sine=duration=2", "-c:v", "mpeg4",
-             "-c:a", "pcm_s16le", "-shortest", clip.string()},
-            &status);
-    ASSERT_EQ(status, 0) << "ffmpeg could not make the clip";
+    ASSERT_NO_FATAL_FAILURE(makeClip(clip));
 
     source(clip.string());
     output(encoded.string());
     video(c.video);
     audio(c.audio);
-    // The encoder's chatter goes to a file, shown when the test fails.
     fs::path chatter = dir.path / "mencoder.txt";
-    std::fflush(nullptr);
-    int savedOut = ::dup(1), savedErr = ::dup(2);
-    int file = ::open(chatter.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(file, 1);
-    ::dup2(file, 2);
-    encodeReaction(state);
-    std::fflush(nullptr);
-    ::dup2(savedOut, 1);
-    ::dup2(savedErr, 2);
-    ::close(file);
-    ::close(savedOut);
-    ::close(savedErr);
+    encodeQuietly(chatter);
 
     ASSERT_TRUE(fs::exists(encoded)) << *state.commandLine << "\n" << readFile(chatter);
     EXPECT_EQ(probe(encoded, "v:0"), c.videoCodec) << *state.commandLine << "\n" << readFile(chatter);
@@ -592,5 +612,29 @@ TEST_P(EncodeTest, MencoderWritesTheChosenCodecs) {
 
 INSTANTIATE_TEST_SUITE_P(SixPairs, EncodeTest, testing::ValuesIn(encodes),
                          [](const testing::TestParamInfo<EncodeCase>& info) { return info.param.name; });
+
+// Relative paths that begin with "-", in a directory of their own: a source
+// named like the output option stays as it was (also when the output names
+// an earlier encode, which the encoder could read instead), and an output
+// named like an option is written as that file.
+TEST_F(RealEncoderTest, PathsThatBeginWithADashAreFilesNotOptions) {
+    const std::pair<const char*, const char*> cases[] = {{"-o", "old.avi"}, {"in.avi", "-x.avi"}};
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(std::string(in) + " to " + out);
+        TempDir dir;
+        ASSERT_NO_FATAL_FAILURE(makeClip(dir.path / "clip.avi"));
+        fs::copy_file(dir.path / "clip.avi", dir.path / out);
+        fs::rename(dir.path / "clip.avi", dir.path / in);
+        std::string clip = readFile(dir.path / in);
+        fs::path before = fs::current_path();
+        fs::current_path(dir.path);
+        source(in);
+        output(out);
+        encodeQuietly(dir.path / "mencoder.txt");
+        fs::current_path(before);
+        EXPECT_TRUE(readFile(dir.path / in) == clip) << "the source was changed";
+        EXPECT_EQ(probe(dir.path / out, "v:0"), "mpeg4") << *state.commandLine << "\n" << readFile(dir.path / "mencoder.txt");
+    }
+}
 
 }  // namespace
