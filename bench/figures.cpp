@@ -166,7 +166,6 @@ char* programArguments[] = {programName, nullptr};
 
 bool startProgram(RunState& state) {
     systemHost = &linuxHost();
-    installMemoryHandler();
     argumentCount = 1;
     argumentVector = programArguments;
     try {

@@ -37,7 +37,6 @@ std::int32_t runProgram(std::int32_t argc, char** argv, const RunStages& stages)
 }
 
 int processStart(int argc, char** argv, const RunStages& stages) {
-    installMemoryHandler();
     cLibrary* runtime = systemHost->openLibrary("ixemul.library", 50);
     if (runtime == nullptr) {
         if (cLibrary* intuition = systemHost->openLibrary("intuition.library", 0)) {

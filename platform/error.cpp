@@ -23,19 +23,6 @@ void raiseCleanup(std::int32_t result) {
     throw cException{};
 }
 
-namespace {
-
-// operator new may only leave its handler through std::bad_alloc, so the code
-// is set here and the bad_alloc travels on to the nearest catch-all.
-void onMemoryExhausted() {
-    errorCode = ERR_MEM;
-    throw std::bad_alloc{};
-}
-
-}  // namespace
-
-void installMemoryHandler() { std::set_new_handler(onMemoryExhausted); }
-
 void noteCaughtException() noexcept {
     try {
         throw;

@@ -36,12 +36,10 @@ struct cException {};
 // A clean-up request: code -1 with the process result as the value.
 [[noreturn]] void raiseCleanup(std::int32_t result);
 
-// Exhausted memory anywhere (a failing new) raises ERR_MEM with the code alone.
-// Installed by the process start.
-void installMemoryHandler();
-
-// For a catch-all handler: turns an exception that did not come through a raise
-// (a std::bad_alloc from outside operator new) into ERR_MEM; leaves the rest.
+// For a catch-all handler: a std::bad_alloc, which is how a failing new throws,
+// is the memory error ERR_MEM with the code alone; the rest were raised and
+// set the current error themselves. An allocation that asks for null on
+// failure (new (std::nothrow)) throws nothing and leaves the current error.
 void noteCaughtException() noexcept;
 
 // A snapshot of the current error, to be put back by code that catches an

@@ -117,7 +117,6 @@ Tally work(std::uint64_t seed, long pairs, long first, long step, char* program)
     RecordingEncoder recorder;
     Tally tally;
     systemHost = &linuxHost();
-    installMemoryHandler();
     char* programArguments[] = {program, nullptr};
     argumentCount = 1;
     argumentVector = programArguments;

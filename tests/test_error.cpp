@@ -55,11 +55,10 @@ TEST(ReportLine, WritesNothingForNoErrorOrACleanupRequest) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-TEST(CurrentError, FailingNewRaisesMemoryWithTheCodeAlone) {
+TEST(CurrentError, FailingNewIsTheMemoryErrorWithTheCodeAlone) {
 #ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of calling the new handler";
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of throwing";
 #endif
-    installMemoryHandler();
     errorCode = 0;
     errorInfo = {"earlier", 0};
     bool caught = false;

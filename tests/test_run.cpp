@@ -15,7 +15,7 @@
 namespace {
 
 // What a stage does after logging its call.
-enum class Act { none, cleanup10, errorErr, errorCodeAlone, noCode, badAlloc };
+enum class Act { none, cleanup10, errorErr, errorCodeAlone, noCode, badAlloc, nothrowNewFails };
 
 void act(Act a) {
     switch (a) {
@@ -25,6 +25,12 @@ void act(Act a) {
         case Act::errorCodeAlone: raiseError(ERR_MEM);
         case Act::noCode: throw cException{};  // no code recorded
         case Act::badAlloc: throw std::bad_alloc{};
+        case Act::nothrowNewFails: {
+            // More than any allocator gives; the stage goes on with the null.
+            void* volatile none = ::operator new(static_cast<std::size_t>(1) << 62, std::nothrow);
+            ::operator delete(none);
+            return;
+        }
     }
 }
 
@@ -217,6 +223,24 @@ TEST(ProcessStart, WithTheRuntimeRunsTheProgramAndPassesItsResult) {
     EXPECT_EQ(calls, body({"start"}));
     EXPECT_EQ(host.openingsAndClosings(),
               (std::vector<std::string>{"open ixemul.library 50", "close ixemul.library"}));
+}
+
+// A null from an allocation that asks for one on failure is no error: the
+// run ends normally, without a report line.
+TEST(ProcessStart, ANothrowNewThatFailsIsNoError) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer ends the process on an allocation this large unless told otherwise";
+#endif
+    resetRecord();
+    RecordingHost host;
+    plan[3] = Act::nothrowNewFails;
+    char name[] = "quillvex";
+    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(processStart(1, argv, testStages), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "end 1\n");
+    EXPECT_EQ(errorCode, 0);
+    EXPECT_EQ(calls, body({"start", "prepare", "window", "loop", "close"}));
 }
 
 }  // namespace
