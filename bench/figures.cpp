@@ -179,7 +179,7 @@ int startup(const char* label, const char* program, const char* twin, const char
     Measure measures[3] = {{"instructions", "M", 1e-6, 3, 1.03, {}},
                            {"wall", "ms", 1, 1, 1.05, {}},
                            {"peak RSS", "MiB", 1.0 / 1024, 1, 1.02, {}}};
-    constexpr double steadyWithin = 0.01;
+    constexpr double steadyWithin = 0.02;
     Measure& instructions = measures[0];
     Measure& wall = measures[1];
     Measure& rss = measures[2];
