@@ -3,10 +3,10 @@
 // (after one unmeasured run of each), and prints the medians and their ratio.
 // Nothing here fails because something is slow.
 //
-//   bench-figures startup LABEL PROGRAM BASELINE RUNS [REFERENCE]
-//       wall time and peak RSS of PROGRAM against BASELINE, each a process
-//       started and waited for (wait4's resource usage); a REFERENCE program
-//       is measured in the same turns and shown beside them
+//   bench-figures startup LABEL PROGRAM TWIN EMPTY RUNS
+//       instructions (valgrind's callgrind), wall time and peak RSS of
+//       PROGRAM against TWIN, each a process started and waited for, with
+//       EMPTY measured in the same turns and shown beside them
 //   bench-figures encode CLIP STAMP-ENCODER RUNS
 //       one "Encode" through the front end against sh -c of the same command
 //       line, with the real encoder behind STAMP-ENCODER as "mencoder"
@@ -98,6 +98,13 @@ private:
     int out_, err_;
 };
 
+// A directory of its own under /tmp; the caller removes it.
+std::optional<std::filesystem::path> makeScratchDir() {
+    char pattern[] = "/tmp/quillvex-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return std::nullopt;
+    return std::filesystem::path(pattern);
+}
+
 // ---- start-up
 
 struct ProcessSample {
@@ -105,57 +112,117 @@ struct ProcessSample {
     double peakRssKiB;
 };
 
-std::optional<ProcessSample> runProcess(const char* path) {
-    char* args[] = {const_cast<char*>(path), nullptr};
+// Runs ARGS, the program looked up on PATH, with its output thrown away, and
+// waits for it (wait4's resource usage).
+std::optional<ProcessSample> runProcess(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     Clock::time_point start = Clock::now();
-    int failed = posix_spawn(&pid, path, &quiet, nullptr, args, environ);
+    int failed = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
-    if (failed != 0) return std::nullopt;
+    if (failed != 0) {
+        std::printf("  (%s could not be started; run left out)\n", argv[0]);
+        return std::nullopt;
+    }
     int status = 0;
     rusage usage {};
     ::wait4(pid, &status, 0, &usage);
     double wall = msSince(start);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::printf("  (%s ended with status %d; run left out)\n", path, status);
+        std::printf("  (%s ended with status %d; run left out)\n", args.back().c_str(), status);
         return std::nullopt;
     }
     return ProcessSample{wall, static_cast<double>(usage.ru_maxrss)};
 }
 
-// The reference, when given, is measured in the same turns and shown beside.
-int startup(const char* label, const char* program, const char* baseline, int runs, const char* reference) {
-    const char* programs[3] = {program, baseline, reference};
-    int count = reference != nullptr ? 3 : 2;
-    std::vector<double> wall[3], rss[3];
-    for (int p = 0; p < count; ++p) runProcess(programs[p]);
+// The instructions PROGRAM runs from its start to its end, counted by
+// valgrind's callgrind (the total of its out file).
+std::optional<double> countInstructions(const char* program, const std::filesystem::path& outFile) {
+    if (!runProcess({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + outFile.string(), program}))
+        return std::nullopt;
+    std::ifstream in(outFile);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("totals:", 0) == 0) return std::strtod(line.c_str() + 7, nullptr);
+    return std::nullopt;
+}
+
+// How far the runs lie apart: the largest less the smallest, of the median.
+double spread(const std::vector<double>& values) {
+    if (values.empty()) return 0;
+    auto [low, high] = std::minmax_element(values.begin(), values.end());
+    double middle = median(values);
+    return middle > 0 ? (*high - *low) / middle : 0;
+}
+
+// PROGRAM against TWIN, the same window written directly in Qt, with EMPTY,
+// an empty window, beside them as the floor; each ends after its window's
+// first painted frame. Wall time and peak RSS come from RUNS interleaved runs
+// of each; the instructions, which hardly move from run to run, from a few
+// interleaved runs under callgrind.
+int startup(const char* label, const char* program, const char* twin, const char* empty, int runs) {
+    const char* programs[3] = {program, twin, empty};
+    struct Measure {
+        const char* name;
+        const char* unit;
+        double scale;
+        int precision;
+        double goal;
+        std::vector<double> values[3];
+    };
+    Measure measures[3] = {{"instructions", "M", 1e-6, 3, 1.03, {}},
+                           {"wall", "ms", 1, 1, 1.05, {}},
+                           {"peak RSS", "MiB", 1.0 / 1024, 1, 1.02, {}}};
+    constexpr double steadyWithin = 0.02;
+    Measure& instructions = measures[0];
+    Measure& wall = measures[1];
+    Measure& rss = measures[2];
+
+    for (const char* each : programs) runProcess({each});
     for (int i = 0; i < runs; ++i) {
-        for (int p = 0; p < count; ++p) {
-            if (auto sample = runProcess(programs[p])) {
-                wall[p].push_back(sample->wallMs);
-                rss[p].push_back(sample->peakRssKiB / 1024);
+        for (int p = 0; p < 3; ++p) {
+            if (auto sample = runProcess({programs[p]})) {
+                wall.values[p].push_back(sample->wallMs);
+                rss.values[p].push_back(sample->peakRssKiB);
             }
         }
     }
-    std::printf("start-up, %s (%zu and %zu runs, medians)\n", label, wall[0].size(), wall[1].size());
-    std::printf("  %-10s %12s %12s %8s", "", "program", "bare Qt", "ratio");
-    if (count == 3) std::printf(" %16s %8s", "reference", "ratio");
-    std::printf("\n");
-    auto row = [&](const char* name, std::vector<double>* values, const char* unit) {
-        double a = median(values[0]), b = median(values[1]);
-        std::printf("  %-10s %8.1f %-3s %8.1f %-3s %8.3f", name, a, unit, b, unit, b > 0 ? a / b : 0);
-        if (count == 3) {
-            double c = median(values[2]);
-            std::printf(" %12.1f %-3s %8.3f", c, unit, c > 0 ? a / c : 0);
+    int counted = std::min(runs, 3);
+    std::optional<std::filesystem::path> dir = makeScratchDir();
+    if (!dir) return 1;
+    for (int i = 0; i < counted; ++i) {
+        for (int p = 0; p < 3; ++p) {
+            if (auto count = countInstructions(programs[p], *dir / "callgrind.out"))
+                instructions.values[p].push_back(*count);
         }
-        std::printf("\n");
-    };
-    row("wall", wall, "ms");
-    row("peak RSS", rss, "MiB");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(*dir, ignored);
+
+    std::printf("start-up, %s: medians of %zu and %zu runs (wall, peak RSS), %zu and %zu under callgrind\n", label,
+                wall.values[0].size(), wall.values[1].size(), instructions.values[0].size(),
+                instructions.values[1].size());
+    std::printf("  %-12s %8s     %8s     %7s %-15s %-12s %7s  %s\n", "", "program", "twin", "ratio", "  goal",
+                "empty window", "ratio", "runs apart");
+    for (Measure& m : measures) {
+        double a = median(m.values[0]), b = median(m.values[1]), c = median(m.values[2]);
+        double ratio = b > 0 ? a / b : 0;
+        const char* verdict = a > 0 && b > 0 ? (ratio <= m.goal ? "met" : "NOT met") : "none";
+        double apart = std::max(spread(m.values[0]), spread(m.values[1]));
+        std::printf("  %-12s %8.*f %-3s %8.*f %-3s %7.3f   %4.2f %-7s %8.*f %-3s %7.3f  %5.2f %%%s\n", m.name,
+                    m.precision, a * m.scale, m.unit, m.precision, b * m.scale, m.unit, ratio, m.goal, verdict,
+                    m.precision, c * m.scale, m.unit, c > 0 ? a / c : 0, apart * 100,
+                    apart <= steadyWithin ? ", steady" : "");
+    }
+    std::printf("  (runs apart: the largest run less the smallest, of the median, the wider of program and\n"
+                "  twin; a figure whose runs lie within %.0f %% of each other is steady)\n",
+                steadyWithin * 100);
     return 0;
 }
 
@@ -202,9 +269,9 @@ std::optional<double> lastStamp(const std::filesystem::path& file) {
 }
 
 int encode(const char* clip, const char* stampEncoder, int runs) {
-    char pattern[] = "/tmp/quillvex-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return 1;
-    std::filesystem::path dir = pattern;
+    std::optional<std::filesystem::path> scratch = makeScratchDir();
+    if (!scratch) return 1;
+    const std::filesystem::path& dir = *scratch;
     std::filesystem::create_symlink(std::filesystem::absolute(stampEncoder), dir / "mencoder");
     std::filesystem::path stamps = dir / "stamps", output = dir / "out.avi";
     const char* path = std::getenv("PATH");
@@ -444,7 +511,7 @@ int reports(long count, int runs) {
 
 int usage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s startup LABEL PROGRAM BASELINE RUNS [REFERENCE]\n"
+                 "usage: %s startup LABEL PROGRAM TWIN EMPTY RUNS\n"
                  "       %s encode CLIP STAMP-ENCODER RUNS\n"
                  "       %s reports COUNT RUNS\n",
                  program, program, program);
@@ -456,8 +523,7 @@ int usage(const char* program) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "startup" && (argc == 6 || argc == 7))
-        return startup(argv[2], argv[3], argv[4], std::atoi(argv[5]), argc == 7 ? argv[6] : nullptr);
+    if (mode == "startup" && argc == 7) return startup(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
     if (mode == "encode" && argc == 5) return encode(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "reports" && argc == 4) return reports(std::atol(argv[2]), std::atoi(argv[3]));
     return usage(argv[0]);

@@ -3,7 +3,8 @@
 #
 #   bench/run.sh BUILD_DIR [RUNS]
 #
-# RUNS (default 21) is the number of measured runs of each side of a figure.
+# RUNS (default 21) is the number of measured runs of each side of a figure
+# (at most 3 of them under callgrind for the start-up's instructions).
 # Start-up is measured on the offscreen platform and on a virtual X display
 # (Xvfb), the encode with Debian's mencoder on a 2-second clip made by ffmpeg,
 # the reports offscreen. A figure whose tools are missing is skipped with a
@@ -38,14 +39,16 @@ figure() {
 echo "Quillvex benchmarks, $runs runs of each side, $(date -u +%Y-%m-%d), $(nproc) CPUs, $(uname -r)"
 echo
 
-echo "start-up: the program (start, window built and shown, closed at the first wait, end)"
-echo "against a bare Qt program with one empty window; the reference is a bare Qt window"
-echo "with one label, one line edit and one icon (the first text, text field and icon)."
+echo "start-up: the program (start, window built and shown, closed after its first painted"
+echo "frame, end) against its twin, the same window written directly in Qt and closed the same"
+echo "way; an empty window closed the same way is the floor beside them. Instructions are"
+echo "counted by valgrind's callgrind and hardly move; wall time and peak RSS move with the"
+echo "machine's load."
 echo
 
 startup() {
-    figure startup "$1" "$bench/bench-startup-program" "$bench/bench-startup-bare" "$runs" \
-        "$bench/bench-startup-reference"
+    figure startup "$1" "$bench/bench-startup-program" "$bench/bench-startup-twin" \
+        "$bench/bench-startup-empty" "$runs"
 }
 QT_QPA_PLATFORM=offscreen startup offscreen
 

@@ -1,8 +1,8 @@
-// The program as main() runs it, with the window's close button pressed at
-// the first wait of the event loop: the start-up road and the road back.
-#include <QTimer>
+// The program as main() runs it, with the window's close button pressed once
+// the window's first frame is painted: the start-up road and the road back.
 #include <QWidget>
 
+#include "first_frame.h"
 #include "gui.h"
 #include "host.h"
 #include "run.h"
@@ -10,10 +10,9 @@
 
 namespace {
 
-void buildWindowThenClose(RunState& state) {
+void buildWindowThenCloseAfterFirstFrame(RunState& state) {
     buildMainWindow(state);
-    QWidget* window = state.window->widget();
-    QTimer::singleShot(0, window, [window] { window->close(); });
+    new CloseAfterFirstFrame(state.window->widget());
 }
 
 }  // namespace
@@ -21,6 +20,6 @@ void buildWindowThenClose(RunState& state) {
 int main(int argc, char** argv) {
     systemHost = &linuxHost();
     RunStages stages = programStages();
-    stages.buildWindow = buildWindowThenClose;
+    stages.buildWindow = buildWindowThenCloseAfterFirstFrame;
     return processStart(argc, argv, stages);
 }
