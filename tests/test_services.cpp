@@ -205,6 +205,12 @@ TEST(PlatformServices, AnErrorRaisedByAnEndLeavesTheSequence) {
     EXPECT_EQ(host.log.back(), "close intuition.library");
     EXPECT_EQ(endActions(host).rbegin()->first, 3);
     EXPECT_NE(services.dosBase, nullptr);
+
+    // The ends that did not run release the rest, so that nothing the
+    // starts obtained outlives the test.
+    host.closeRaises = nullptr;
+    endPlatformServices();
+    EXPECT_EQ(host.allocations, host.releases);
 }
 
 // ---- failed starts, each through the whole run
