@@ -70,7 +70,7 @@ void RecordingHost::closeDevice(cDevice* device) {
 SystemTime RecordingHost::readTime(cDevice*) { return time; }
 
 void* RecordingHost::allocate(std::size_t size) {
-    if (memoryFailsAtStart.count(currentStart_) != 0) return nullptr;
+    if (++requests_ == failingAllocation || memoryFailsAtStart.count(currentStart_) != 0) return nullptr;
     ++allocations;
     return ::operator new(size);
 }

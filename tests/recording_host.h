@@ -1,5 +1,6 @@
 // A host for the tests: records every opening, closing, allocation and
-// release, and can refuse libraries, the device, or memory at given starts.
+// release, and can refuse libraries, the device, or memory at given starts or
+// at one allocation.
 #pragma once
 
 #include <map>
@@ -21,6 +22,7 @@ public:
     SystemTime time = {1767225600, 0};  // what the timer reads: 2026-01-01 00:00:00 UTC
     const char* closeRaises = nullptr;   // closing this library raises ERR_BUG
     std::set<int> memoryFailsAtStart;  // allocations during these starts fail
+    int failingAllocation = 0;         // this allocation fails, counting from 1; 0 for none
     const char* line = "\n";           // the argument line; null for none
     bool hasRequester = true;
     std::vector<std::string> requesters;
@@ -30,7 +32,7 @@ public:
     // dos.library", "open timer.device 1", "close timer.device",
     // "end 1", "release <pointer>"; allocations are counted, not logged.
     std::vector<std::string> log;
-    int allocations = 0;
+    int allocations = 0;  // those that gave memory
     int releases = 0;
 
     static std::string pointer(const void* p);
@@ -54,6 +56,7 @@ public:
 
 private:
     int currentStart_ = 0;
+    int requests_ = 0;  // allocations asked for, failed ones included
     cSystemHost* previous_;
 };
 

@@ -259,10 +259,7 @@ TEST(RunCommand, FalseOnlyForResult127OrMinus1) {
 
 class WindowTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        startWithMainWindow(state);
-    }
+    void SetUp() override { startWithMainWindow(state); }
     void TearDown() override {
         endPlatformServices();
         resetPlatformState();

@@ -129,6 +129,9 @@ TEST_P(Naming, NamesTheApplicationAfterTheProgramFile) {
     EXPECT_EQ(guiAppClient->title(), c.title);
     EXPECT_EQ(guiAppClient->baseName(), c.baseName);
     EXPECT_EQ(guiAppClient->versionText(), version);
+    // and what the toolkit was handed
+    EXPECT_EQ(QCoreApplication::applicationName().toStdString(), c.baseName);
+    EXPECT_EQ(QCoreApplication::applicationVersion().toStdString(), version);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, Naming, ::testing::ValuesIn(namingCases), [](const auto& info) {

@@ -384,8 +384,13 @@ TEST_F(LoopTest, AFileChosenInTheRequesterIsTheSourceOfTheNextEncode) {
 }
 
 // The whole program offscreen: a user's actions from a timer that the
-// toolkit's application starts as soon as it exists.
+// toolkit's application starts as soon as it exists. The toolkit keeps its
+// start-up routines for every later application of the process, so the user
+// acts only while the whole run is under test.
+bool userActs = false;
+
 void actAsTheUser() {
+    if (!userActs) return;
     QTimer::singleShot(0, [] {
         QWidget* window = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -410,11 +415,13 @@ TEST(WholeRun, OpensTheWindowEncodesAndEndsWithResultZeroAndNoOutput) {
     RecordingEncoder encoder;
     resetPlatformState();
     RecordingHost host;
-    qAddPreRoutine(actAsTheUser);
+    [[maybe_unused]] static const bool added = (qAddPreRoutine(actAsTheUser), true);
+    userActs = true;
 
     testing::internal::CaptureStdout();
     std::int32_t result = runProgram(1, programArguments, programStages());
     std::string written = testing::internal::GetCapturedStdout();
+    userActs = false;
 
     EXPECT_EQ(result, 0);
     EXPECT_EQ(written, "");

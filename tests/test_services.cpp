@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -204,6 +205,12 @@ TEST(PlatformServices, AnErrorRaisedByAnEndLeavesTheSequence) {
     EXPECT_EQ(host.log.back(), "close intuition.library");
     EXPECT_EQ(endActions(host).rbegin()->first, 3);
     EXPECT_NE(services.dosBase, nullptr);
+
+    // The ends that did not run release the rest, so that nothing the
+    // starts obtained outlives the test.
+    host.closeRaises = nullptr;
+    endPlatformServices();
+    EXPECT_EQ(host.allocations, host.releases);
 }
 
 // ---- failed starts, each through the whole run
@@ -320,6 +327,58 @@ TEST(PlatformServices, EachFailedStartEndsTheStartsAndTheEndsReleaseWhatWasObtai
         EXPECT_EQ(host.openingsAndClosings(), withClosings(c.openings));
         EXPECT_EQ(endActions(host).size(), 15u);
         EXPECT_EQ(endsThatReleased(host), c.releasingEnds);
+        EXPECT_EQ(host.allocations, host.releases);
+        expectReleasedState();
+    }
+}
+
+// Running out of memory at any one allocation of the starts, among them the
+// second and later objects of the starts that make several: the run reports
+// MEM, and the ends release every object made before, the failed one not
+// being kept.
+TEST(PlatformServices, MemoryRunningOutAtAnyAllocationLosesNothingMadeBefore) {
+    // The start that makes each allocation of a full start, in order.
+    const int allocatingStart[] = {4, 6, 8, 8, 8, 14, 19, 27, 33, 33, 33, 33, 44};
+    for (std::size_t n = 1; n <= std::size(allocatingStart); ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        resetPlatformState();
+        RecordingHost host;
+        host.failingAllocation = static_cast<int>(n);
+
+        testing::internal::CaptureStdout();
+        std::int32_t result = runProgram(2, shellArguments, servicesOnly);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "EXCEPTION: \" MEM\".\n");
+        EXPECT_EQ(result, 0);
+
+        EXPECT_EQ(host.startsRun(), startsUpTo(allocatingStart[n - 1]));
+        EXPECT_EQ(errorCode, ERR_MEM);
+        EXPECT_EQ(endActions(host).size(), 15u);
+        EXPECT_EQ(host.allocations, static_cast<int>(n) - 1);
+        EXPECT_EQ(host.allocations, host.releases);
+        expectReleasedState();
+    }
+}
+
+// Neither library is tested at the start: without one the run goes on to
+// the window, and the ends close only what was opened.
+TEST(PlatformServices, WithoutCommoditiesOrIconLibraryTheRunGoesOnToTheWindow) {
+    for (const char* name : {"commodities.library", "icon.library"}) {
+        SCOPED_TRACE(name);
+        RecordingHost host;
+        host.missingLibraries.insert(name);
+        RunState state;
+
+        EXPECT_NO_THROW(startWithMainWindow(state));
+        EXPECT_EQ(errorCode, 0);
+        EXPECT_EQ(host.startsRun(), startsUpTo(44));
+        EXPECT_NE(guiAppClient, nullptr);
+        EXPECT_TRUE(state.window != nullptr && state.window->isOpen());
+
+        endPlatformServices();
+        std::vector<std::string> openings = normalOpenings;
+        for (std::string& entry : openings)
+            if (entry == std::string("open ") + name + " 0") entry = std::string("refuse ") + name + " 0";
+        EXPECT_EQ(host.openingsAndClosings(), withClosings(openings));
         EXPECT_EQ(host.allocations, host.releases);
         expectReleasedState();
     }

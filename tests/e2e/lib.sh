@@ -35,6 +35,9 @@ trap end_started EXIT
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
+# What the toolkit keeps between runs (the file requester's last directory)
+# stays in the scratch directory, not in the user's configuration.
+export XDG_CONFIG_HOME="$scratch/config"
 
 # Waits up to $1 seconds until the command after it succeeds.
 wait_for() {
