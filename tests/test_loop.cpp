@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "encoder.h"
+#include "error.h"
 #include "gui.h"
 #include "loop.h"
 #include "recording_encoder.h"
@@ -109,6 +111,23 @@ public:
         // The dialog deletes itself later; let that happen outside the loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Back in the window, the keyboard is where it was: in the field.
+        QApplication::setActiveWindow(window());
+        ASSERT_EQ(QApplication::focusWidget(), field);
+    }
+
+    // Opens the field's file requester and cancels it with Escape, the
+    // requester having the keyboard as on a desktop.
+    void cancelRequester(QLineEdit* field) const {
+        QToolButton* opener = field->parentWidget()->findChild<QToolButton*>();
+        ASSERT_NE(opener, nullptr);
+        click(opener);
+        auto* dialog = window()->findChild<QFileDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        QApplication::setActiveWindow(dialog);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_FALSE(dialog->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::setActiveWindow(window());
         ASSERT_EQ(QApplication::focusWidget(), field);
     }
@@ -361,6 +380,21 @@ const AcknowledgeCase acknowledgeCases[] = {
          L::click(a.encode());
      },
      "se"},
+    {"CancelledRequesterAfterTyping",
+     [](L& a) {
+         L::typeInto(a.output(), "typed.avi");
+         a.cancelRequester(a.output());
+         L::click(a.encode());
+     },
+     "oe"},
+    {"CancelledRequesterWithoutAnEdit",
+     [](L& a) {
+         L::typeInto(a.output(), "typed.avi");
+         L::pressReturn(a.output());
+         a.cancelRequester(a.output());
+         L::click(a.encode());
+     },
+     "oe"},
 };
 
 TEST_P(AcknowledgeTest, ReportsThePathFieldOnceForEachAcknowledge) {
@@ -381,6 +415,45 @@ TEST_F(LoopTest, AFileChosenInTheRequesterIsTheSourceOfTheNextEncode) {
     runEventLoop(state);
 
     EXPECT_EQ(encoder.calls(), (Calls{Arguments{chosen} + divx + mp3}));
+}
+
+TEST_F(LoopTest, AnEditPendingWhenTheRequesterIsCancelledIsWhatTheNextEncodeWrites) {
+    typeInto(source(), "Soucre.avi");
+    pressReturn(source());
+    typeInto(output(), "B.avi");
+    pressReturn(output());
+    click(encode());
+    QTimer::singleShot(0, [this] {
+        click(output());
+        QTest::keyClick(output(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(output(), "C.avi");
+        cancelRequester(output());
+        EXPECT_EQ(output()->text(), "C.avi");
+        click(encode());
+        closeWindow();
+    });
+
+    runEventLoop(state);
+
+    Arguments head{"Soucre.avi", "-o"};
+    EXPECT_EQ(encoder.calls(), (Calls{head + Arguments{"B.avi"} + divx + mp3, head + Arguments{"C.avi"} + divx + mp3}));
+}
+
+TEST_F(LoopTest, AZeroBytePastedIntoAPathFieldIsRefusedAndTheRunGoesOn) {
+    typeInto(output(), "out.avi");
+    QGuiApplication::clipboard()->setText(QString("b") + QChar(0) + QString("c.avi"));
+    QTest::keyClick(output(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(output()->text(), "out.avi");
+    pressReturn(output());
+    click(encode());
+    closeWindow();
+
+    EXPECT_NO_THROW(runEventLoop(state));
+
+    EXPECT_EQ(errorCode, 0);
+    EXPECT_EQ(encoder.calls(), (Calls{Arguments{"-o", "out.avi"} + divx + mp3}));
+    ASSERT_TRUE(state.commandLine.has_value());
+    EXPECT_EQ(state.commandLine->find('\0'), std::string::npos);
 }
 
 // The whole program offscreen: a user's actions from a timer that the
