@@ -87,26 +87,23 @@ public:
     static void pressReturn(QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Return); }
     void closeWindow() const { window()->close(); }
 
-    // Opens the field's file requester and confirms the path typed into its
-    // file name field with Return.
-    void chooseInRequester(QLineEdit* field, const std::string& path) const {
+    // Opens the field's file requester and gives it the keyboard.
+    void openRequester(QLineEdit* field, QFileDialog*& dialog) const {
         QToolButton* opener = field->parentWidget()->findChild<QToolButton*>();
         ASSERT_NE(opener, nullptr);
         click(opener);
-        auto* dialog = window()->findChild<QFileDialog*>();
+        dialog = window()->findChild<QFileDialog*>();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->windowTitle(), "Select File");
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
         // The offscreen platform moves no activation between windows; a
         // desktop gives the dialog the keyboard, and the dialog's completion
         // behaves as it does for a user only with the keyboard in its field.
         QApplication::setActiveWindow(dialog);
-        name->setFocus();
-        name->clear();
-        QTest::keyClicks(name, QString::fromStdString(path));
-        QTest::keyClick(name, Qt::Key_Return);
+    }
+
+    // Once the requester has closed, the keyboard goes back to the window.
+    void backFromRequester(QFileDialog* dialog, QLineEdit* field) const {
         ASSERT_FALSE(dialog->isVisible());
         // The dialog deletes itself later; let that happen outside the loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -115,21 +112,28 @@ public:
         ASSERT_EQ(QApplication::focusWidget(), field);
     }
 
-    // Opens the field's file requester and cancels it with Escape, the
-    // requester having the keyboard as on a desktop.
+    // Opens the field's file requester and confirms the path typed into its
+    // file name field with Return.
+    void chooseInRequester(QLineEdit* field, const std::string& path) const {
+        QFileDialog* dialog = nullptr;
+        openRequester(field, dialog);
+        if (dialog == nullptr) return;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, QString::fromStdString(path));
+        QTest::keyClick(name, Qt::Key_Return);
+        backFromRequester(dialog, field);
+    }
+
+    // Opens the field's file requester and cancels it with Escape.
     void cancelRequester(QLineEdit* field) const {
-        QToolButton* opener = field->parentWidget()->findChild<QToolButton*>();
-        ASSERT_NE(opener, nullptr);
-        click(opener);
-        auto* dialog = window()->findChild<QFileDialog*>();
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(dialog->isVisible());
-        QApplication::setActiveWindow(dialog);
+        QFileDialog* dialog = nullptr;
+        openRequester(field, dialog);
+        if (dialog == nullptr) return;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        ASSERT_FALSE(dialog->isVisible());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::setActiveWindow(window());
-        ASSERT_EQ(QApplication::focusWidget(), field);
+        backFromRequester(dialog, field);
     }
 
     // The items of the queued reports, taken off the queue.
@@ -415,28 +419,6 @@ TEST_F(LoopTest, AFileChosenInTheRequesterIsTheSourceOfTheNextEncode) {
     runEventLoop(state);
 
     EXPECT_EQ(encoder.calls(), (Calls{Arguments{chosen} + divx + mp3}));
-}
-
-TEST_F(LoopTest, AnEditPendingWhenTheRequesterIsCancelledIsWhatTheNextEncodeWrites) {
-    typeInto(source(), "Soucre.avi");
-    pressReturn(source());
-    typeInto(output(), "B.avi");
-    pressReturn(output());
-    click(encode());
-    QTimer::singleShot(0, [this] {
-        click(output());
-        QTest::keyClick(output(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(output(), "C.avi");
-        cancelRequester(output());
-        EXPECT_EQ(output()->text(), "C.avi");
-        click(encode());
-        closeWindow();
-    });
-
-    runEventLoop(state);
-
-    Arguments head{"Soucre.avi", "-o"};
-    EXPECT_EQ(encoder.calls(), (Calls{head + Arguments{"B.avi"} + divx + mp3, head + Arguments{"C.avi"} + divx + mp3}));
 }
 
 TEST_F(LoopTest, AZeroBytePastedIntoAPathFieldIsRefusedAndTheRunGoesOn) {

@@ -26,17 +26,12 @@ start_program
 
 source_path="$scratch/chosen source.avi"
 output_path="$scratch/typed output.avi"
-# The requester buttons stand at the right end of the first two rows.
-click_from_top_right 24 23
-wait_for_active "Select File"
-type_text "$source_path"
-keys Return
-wait_for_active "$title"
+open_requester 1
+confirm_requester "$source_path"
 # Back in "Soucre"; past its requester button into "Output".
 keys Tab Tab
 type_text "$output_path"
-click_from_top_right 24 52
-wait_for_active "Select File"
+open_requester 2
 keys Escape
 wait_for_active "$title"
 # From "Output" past its requester button, the two groups and the slider
@@ -44,10 +39,7 @@ wait_for_active "$title"
 keys Tab Tab Tab Tab Tab space
 wait_for_encoder 1
 
-close_window
-
-[ "$program_status" -eq 0 ] || fail "exit status $program_status"
-[ ! -s "$scratch/stdout" ] || fail "standard output: $(cat "$scratch/stdout")"
+end_quietly
 [ ! -s "$scratch/stderr" ] || fail "standard error: $(cat "$scratch/stderr")"
 expected="$source_path | -o | $output_path | -ovc | lavc | -ffourcc | DX50 | -oac | mp3lame"
 [ "$(encoder_calls)" = "$expected" ] || fail "the encoder got: $(encoder_calls)"
