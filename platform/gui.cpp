@@ -3,19 +3,15 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSlider>
-#include <QSortFilterProxyModel>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -64,17 +60,6 @@ private:
 };
 
 namespace {
-
-// Hides the platform's icon files (names ending in ".info") in the requester.
-class HideIconFiles final : public QSortFilterProxyModel {
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-        if (files == nullptr) return true;
-        QModelIndex index = files->index(row, 0, parent);
-        return files->isDir(index) || !files->fileName(index).endsWith(QLatin1String(".info"));
-    }
-};
 
 QLabel* frontLabel(const std::string& text, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text.c_str()), parent);
@@ -145,6 +130,12 @@ void cGuiAppClient::build(cApp& app) {
                        : fileName;
 
     if (toolkitRefuses("application")) raiseError(ERR_ERR, "cGuiAppClient.build(); failed to create GUI");
+    // The program keeps nothing from one run to the next. The toolkit's own
+    // settings (the file requester's history, last drawer and view) are
+    // pointed at a place that can never be made, so none are read back and
+    // saving them fails without a word.
+    for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+        QSettings::setPath(QSettings::NativeFormat, scope, QStringLiteral("/dev/null/settings"));
     // The program takes no arguments, so the toolkit sees none either.
     qtArgv_[0] = programPath_.data();
     application_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
@@ -271,64 +262,6 @@ QWidget* cGuiGroup::makeWidgets(QWidget* parent, int& madeCount) {
         grid->setColumnStretch(1, 1);
     }
     return box;
-}
-
-const std::string& cGuiPathString::getState() {
-    if (edit_ != nullptr) text_ = edit_->text().toStdString();
-    return text_;
-}
-
-QWidget* cGuiPathString::makeWidgets(QWidget* parent, int& madeCount) {
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    edit_ = new QLineEdit(box);
-    edit_->setMaxLength(maxLength);
-    edit_->setText(QString::fromStdString(text_));
-    auto* pick = new QToolButton(box);
-    pick->setIcon(box->style()->standardIcon(QStyle::SP_FileIcon));
-    pick->setToolTip(QStringLiteral("Select File"));
-    row->addWidget(edit_, 1);
-    row->addWidget(pick);
-    ++madeCount;
-
-    QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { edited_ = true; });
-    QObject::connect(edit_, &QLineEdit::returnPressed, edit_, [this] { acknowledge(); });
-    // Leaving the field after typing into it acknowledges the text too, so
-    // that what the field shows is what a following action uses.
-    QObject::connect(edit_, &QLineEdit::editingFinished, edit_, [this] {
-        if (edited_ && !requesterOpen_) acknowledge();
-    });
-    QObject::connect(pick, &QToolButton::clicked, edit_, [this] { openRequester(); });
-    return box;
-}
-
-void cGuiPathString::acknowledge() {
-    edited_ = false;
-    report();
-}
-
-void cGuiPathString::openRequester() {
-    auto* dialog = new QFileDialog(edit_->window(), QStringLiteral("Select File"));
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setProxyModel(new HideIconFiles);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QString text = edit_->text();
-    if (!text.isEmpty()) {
-        int cut = text.lastIndexOf(QLatin1Char('/'));
-        QString drawer = cut < 0 ? QString() : text.left(cut + 1);
-        QString file = text.mid(cut + 1);
-        if (!drawer.isEmpty()) dialog->setDirectory(drawer);
-        if (!file.isEmpty()) dialog->selectFile(file);
-    }
-    requesterOpen_ = true;
-    QObject::connect(dialog, &QFileDialog::finished, edit_, [this] { requesterOpen_ = false; });
-    QObject::connect(dialog, &QFileDialog::fileSelected, edit_, [this](const QString& chosen) {
-        edit_->setText(chosen);
-        acknowledge();
-    });
-    dialog->open();
 }
 
 int cGuiRadioChoice::getState() const { return buttons_ != nullptr ? buttons_->checkedId() : active_; }

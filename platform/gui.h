@@ -95,7 +95,9 @@ private:
     std::vector<cGuiItem*> items_;
 };
 
-// A one-line path field with a button that opens a file requester.
+// A one-line path field with a button that opens a file requester. It holds
+// at most maxLength characters and never a 0 byte: a paste or a choice that
+// does not fit is refused whole.
 class cGuiPathString final : public cGuiItem {
 public:
     cGuiPathString(cGuiWindow& window, const char* label) : cGuiItem(window, label, true) {}
@@ -115,6 +117,7 @@ private:
     std::string text_;
     bool edited_ = false;         // typed into since the last acknowledge
     bool requesterOpen_ = false;
+    bool choiceRefused_ = false;  // the requester's choice does not fit
 };
 
 // One radio button per entry of a choice list (closed by a null entry).

@@ -5,6 +5,7 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -501,6 +503,108 @@ TEST_F(Reports, ACancelledRequesterOnAnEmptyFieldReportsNothing) {
     dialog->reject();
     EXPECT_EQ(reports(), Names{});
     EXPECT_EQ(state.outputField->getState(), "");
+}
+
+// What a path field does with a paste or with typing: it takes an edit whole
+// or not at all, so that it never holds a cut path or a 0 byte.
+struct FieldEditCase {
+    const char* what;
+    QString before;  // set as the program would, not an edit
+    bool selectAll;
+    QString pasted;  // null: typed instead
+    QString typed;
+    QString after;
+};
+
+const QString full = QString(cGuiPathString::maxLength, QLatin1Char('f'));
+const QString zeroInside = QString("a") + QChar(0) + QString("b.avi");
+
+const FieldEditCase fieldEditCases[] = {
+    {"a paste that fits", "/in/", false, "clip.avi", {}, "/in/clip.avi"},
+    {"a paste up to the limit", full.left(250), false, "123456", {}, full.left(250) + "123456"},
+    {"a paste one past the limit", full.left(250), false, "1234567", {}, full.left(250)},
+    {"a long paste into an empty field", {}, false, QString(300, QLatin1Char('p')), {}, {}},
+    {"a paste over a selection that fits", full, true, "new.avi", {}, "new.avi"},
+    {"a paste holding a 0 byte", "kept.avi", false, zeroInside, {}, "kept.avi"},
+    {"a paste of a 0 byte over a selection", "kept.avi", true, QString(QChar(0)), {}, "kept.avi"},
+    {"typing stops at the limit", full.left(254), false, {}, "xyz", full.left(254) + "xy"},
+    {"typing into a full field", full, false, {}, "x", full},
+};
+
+TEST_F(Reports, APathFieldTakesAnEditWholeOrNotAtAll) {
+    QLineEdit* source = state.sourceField->lineEdit();
+    for (const FieldEditCase& c : fieldEditCases) {
+        SCOPED_TRACE(c.what);
+        source->setFocus(Qt::MouseFocusReason);
+        source->setText(c.before);
+        if (c.selectAll) source->selectAll();
+        if (!c.pasted.isNull()) {
+            QGuiApplication::clipboard()->setText(c.pasted);
+            QTest::keyClick(source, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(source, c.typed);
+        }
+        EXPECT_EQ(source->text(), c.after);
+        EXPECT_EQ(state.sourceField->getState(), c.after.toStdString());
+        // Only an edit the field took is reported when the focus leaves.
+        state.outputField->lineEdit()->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(reports(), c.after == c.before ? Names{} : Names{"source"});
+    }
+}
+
+TEST_F(Reports, AChosenPathLongerThanTheFieldIsRefusedWithAMessage) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QString drawer = QFileInfo(scratch.path()).canonicalFilePath() + "/";
+    ASSERT_LT(drawer.size(), 100);
+    const QString fits = drawer + QString(cGuiPathString::maxLength - drawer.size(), QLatin1Char('o'));
+    const QString tooLong = drawer + QString(250, QLatin1Char('o'));
+
+    struct Choice {
+        const char* what;
+        bool typedBefore;  // an edit pending when the requester opens
+        QString chosen;
+        QString after;
+        Names reported;
+        bool told;
+    } choices[] = {
+        {"too long", false, tooLong, "kept.avi", {}, true},
+        {"too long, with an edit pending", true, tooLong, "kept.avi", {"output"}, true},
+        {"as long as the field holds", false, fits, fits, {"output"}, false},
+    };
+    QLineEdit* output = state.outputField->lineEdit();
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.what);
+        output->setFocus(Qt::MouseFocusReason);
+        if (c.typedBefore) {
+            output->setText("kept.av");
+            QTest::keyClicks(output, "i");
+        } else {
+            output->setText("kept.avi");
+        }
+        QTest::mouseClick(pickButton(state.outputField), Qt::LeftButton);
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openRequester()) != nullptr);
+        auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(nameEdit, nullptr);
+        nameEdit->setText(c.chosen);
+        static_cast<QDialog*>(dialog)->accept();
+        ASSERT_FALSE(dialog->isVisible());
+        EXPECT_EQ(reports(), c.reported);
+        EXPECT_EQ(output->text(), c.after);
+
+        QMessageBox* told = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) told = box;
+        ASSERT_EQ(told != nullptr, c.told);
+        if (told != nullptr) {
+            EXPECT_EQ(told->text(), "The chosen path is longer than the 256 characters that the field holds.");
+            told->accept();
+            EXPECT_EQ(reports(), Names{});
+        }
+        state.sourceField->lineEdit()->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(reports(), Names{}) << "leaving the field adds nothing";
+    }
 }
 
 TEST_F(Reports, EachEntryTurnedOnReportsItsGroup) {

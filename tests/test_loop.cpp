@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "encoder.h"
+#include "error.h"
 #include "gui.h"
 #include "loop.h"
 #include "recording_encoder.h"
@@ -85,32 +87,53 @@ public:
     static void pressReturn(QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Return); }
     void closeWindow() const { window()->close(); }
 
-    // Opens the field's file requester and confirms the path typed into its
-    // file name field with Return.
-    void chooseInRequester(QLineEdit* field, const std::string& path) const {
+    // Opens the field's file requester and gives it the keyboard.
+    void openRequester(QLineEdit* field, QFileDialog*& dialog) const {
         QToolButton* opener = field->parentWidget()->findChild<QToolButton*>();
         ASSERT_NE(opener, nullptr);
         click(opener);
-        auto* dialog = window()->findChild<QFileDialog*>();
+        dialog = window()->findChild<QFileDialog*>();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->windowTitle(), "Select File");
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
         // The offscreen platform moves no activation between windows; a
         // desktop gives the dialog the keyboard, and the dialog's completion
         // behaves as it does for a user only with the keyboard in its field.
         QApplication::setActiveWindow(dialog);
-        name->setFocus();
-        name->clear();
-        QTest::keyClicks(name, QString::fromStdString(path));
-        QTest::keyClick(name, Qt::Key_Return);
+    }
+
+    // Once the requester has closed, the keyboard goes back to the window.
+    void backFromRequester(QFileDialog* dialog, QLineEdit* field) const {
         ASSERT_FALSE(dialog->isVisible());
         // The dialog deletes itself later; let that happen outside the loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Back in the window, the keyboard is where it was: in the field.
         QApplication::setActiveWindow(window());
         ASSERT_EQ(QApplication::focusWidget(), field);
+    }
+
+    // Opens the field's file requester and confirms the path typed into its
+    // file name field with Return.
+    void chooseInRequester(QLineEdit* field, const std::string& path) const {
+        QFileDialog* dialog = nullptr;
+        openRequester(field, dialog);
+        if (dialog == nullptr) return;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, QString::fromStdString(path));
+        QTest::keyClick(name, Qt::Key_Return);
+        backFromRequester(dialog, field);
+    }
+
+    // Opens the field's file requester and cancels it with Escape.
+    void cancelRequester(QLineEdit* field) const {
+        QFileDialog* dialog = nullptr;
+        openRequester(field, dialog);
+        if (dialog == nullptr) return;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        backFromRequester(dialog, field);
     }
 
     // The items of the queued reports, taken off the queue.
@@ -361,6 +384,21 @@ const AcknowledgeCase acknowledgeCases[] = {
          L::click(a.encode());
      },
      "se"},
+    {"CancelledRequesterAfterTyping",
+     [](L& a) {
+         L::typeInto(a.output(), "typed.avi");
+         a.cancelRequester(a.output());
+         L::click(a.encode());
+     },
+     "oe"},
+    {"CancelledRequesterWithoutAnEdit",
+     [](L& a) {
+         L::typeInto(a.output(), "typed.avi");
+         L::pressReturn(a.output());
+         a.cancelRequester(a.output());
+         L::click(a.encode());
+     },
+     "oe"},
 };
 
 TEST_P(AcknowledgeTest, ReportsThePathFieldOnceForEachAcknowledge) {
@@ -381,6 +419,23 @@ TEST_F(LoopTest, AFileChosenInTheRequesterIsTheSourceOfTheNextEncode) {
     runEventLoop(state);
 
     EXPECT_EQ(encoder.calls(), (Calls{Arguments{chosen} + divx + mp3}));
+}
+
+TEST_F(LoopTest, AZeroBytePastedIntoAPathFieldIsRefusedAndTheRunGoesOn) {
+    typeInto(output(), "out.avi");
+    QGuiApplication::clipboard()->setText(QString("b") + QChar(0) + QString("c.avi"));
+    QTest::keyClick(output(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(output()->text(), "out.avi");
+    pressReturn(output());
+    click(encode());
+    closeWindow();
+
+    EXPECT_NO_THROW(runEventLoop(state));
+
+    EXPECT_EQ(errorCode, 0);
+    EXPECT_EQ(encoder.calls(), (Calls{Arguments{"-o", "out.avi"} + divx + mp3}));
+    ASSERT_TRUE(state.commandLine.has_value());
+    EXPECT_EQ(state.commandLine->find('\0'), std::string::npos);
 }
 
 // The whole program offscreen: a user's actions from a timer that the

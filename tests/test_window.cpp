@@ -123,7 +123,8 @@ TEST_F(MainWindow, ShowsItsControlsInOrderWithTheirFirstStates) {
     for (auto [label, edit] : {std::pair{"Soucre", source}, std::pair{"Output", output}}) {
         SCOPED_TRACE(label);
         EXPECT_EQ(edit->text(), "");
-        EXPECT_EQ(edit->maxLength(), 256);
+        edit->insert(QString(257, QLatin1Char('x')));  // refused whole
+        EXPECT_EQ(edit->text(), "");
         QLabel* front = labelSaying(label);
         ASSERT_NE(front, nullptr);
         EXPECT_TRUE(leftOf(at(front), at(edit)) && sameLine(at(edit), at(front)));

@@ -181,6 +181,30 @@ close_window() {
     wait "$program_pid" || program_status=$?
 }
 
+# Closes the window as close_window does; the program must have ended with
+# status 0 and written nothing to standard output.
+end_quietly() {
+    close_window
+    [ "$program_status" -eq 0 ] || fail "exit status $program_status"
+    [ ! -s "$scratch/stdout" ] || fail "standard output: $(cat "$scratch/stdout")"
+}
+
+# Opens the file requester of the path field in row $1 (1 "Soucre", 2
+# "Output") with a click on the button at the row's right end, and waits
+# for the requester to have the keyboard.
+open_requester() {
+    click_from_top_right 24 $((23 + 29 * ($1 - 1)))
+    wait_for_active "Select File"
+}
+
+# In the open requester: the path $1 typed and confirmed with Return; waits
+# for the window to have the keyboard again.
+confirm_requester() {
+    type_text "$1"
+    keys Return
+    wait_for_active "$title"
+}
+
 # Clicks at a place given from the window's top right corner.
 click_from_top_right() {
     local width

@@ -27,10 +27,7 @@ screenshot "$scratch/window.png"
 keys Tab Tab space
 wait_for_encoder 1
 
-close_window
-
-[ "$program_status" -eq 0 ] || fail "exit status $program_status"
-[ ! -s "$scratch/stdout" ] || fail "standard output: $(cat "$scratch/stdout")"
+end_quietly
 expected="$source_path | -o | $output_path | -ovc | x264 | -x264encopts"
 expected+=" | preset=veryslow:tune=film:crf=15:frameref=15:fast_pskip=0:threads=auto | -oac | pcm"
 [ "$(encoder_calls)" = "$expected" ] || fail "the encoder got: $(encoder_calls)"

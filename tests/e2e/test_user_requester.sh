@@ -9,12 +9,8 @@ source "$(dirname "$0")/lib.sh"
 
 start_user_encode
 
-# The requester button stands at the right end of the first row.
-click_from_top_right 24 23
-wait_for_active "Select File"
-type_text "$source_path"
-keys Return
-wait_for_active "$title"
+open_requester 1
+confirm_requester "$source_path"
 # The keyboard is back in the "Soucre" field, which shows the chosen path.
 keys Tab Tab
 type_text "$output_path"
@@ -24,10 +20,7 @@ screenshot "$scratch/window.png"
 keys Tab Tab Tab Tab Tab space
 wait_for_encoder 1
 
-close_window
-
-[ "$program_status" -eq 0 ] || fail "exit status $program_status"
-[ ! -s "$scratch/stdout" ] || fail "standard output: $(cat "$scratch/stdout")"
+end_quietly
 expected="$source_path | -o | $output_path | -ovc | lavc | -ffourcc | DX50 | -oac | mp3lame"
 [ "$(encoder_calls)" = "$expected" ] || fail "the encoder got: $(encoder_calls)"
 [ "$(cat "$scratch/encoder.done")" = 0 ] || fail "the encoder failed"
