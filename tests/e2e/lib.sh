@@ -35,9 +35,10 @@ trap end_started EXIT
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
-# What the toolkit keeps between runs (the file requester's last directory)
-# stays in the scratch directory, not in the user's configuration.
-export XDG_CONFIG_HOME="$scratch/config"
+# The toolkit's runtime directory is the case's own (without one it would
+# make one in /tmp as it starts).
+mkdir -m 0700 "$scratch/runtime"
+export XDG_RUNTIME_DIR="$scratch/runtime"
 
 # Waits up to $1 seconds until the command after it succeeds.
 wait_for() {

@@ -11,15 +11,13 @@ source "$(dirname "$0")/lib.sh"
 
 home="$scratch/home"
 config="$scratch/config"
-# Not the program's: a desktop session sets XDG_RUNTIME_DIR, and without it
-# the toolkit makes /tmp/runtime-$USER as it starts; fontconfig writes its
-# cache of the system's fonts to XDG_CACHE_HOME when the system's caches
-# are out of date. Both go to the scratch directory.
-runtime="$scratch/runtime"
+# Not the program's: fontconfig writes its cache of the system's fonts to
+# XDG_CACHE_HOME when the system's caches are out of date; it goes to the
+# scratch directory, as the toolkit's runtime directory does (lib.sh).
+runtime="$XDG_RUNTIME_DIR"
 cache="$scratch/cache"
 mkdir -p "$home" "$config" "$cache"
-mkdir -m 0700 "$runtime"
-export HOME="$home" XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$runtime" XDG_CACHE_HOME="$cache"
+export HOME="$home" XDG_CONFIG_HOME="$config" XDG_CACHE_HOME="$cache"
 
 start_display
 start_program
