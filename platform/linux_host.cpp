@@ -62,8 +62,8 @@ bool platformPluginServes(const QString& name) {
             if (!QLibrary::isLibrary(file.fileName())) continue;
             QJsonObject metaData = QPluginLoader(file.filePath()).metaData();
             if (metaData.value(QStringLiteral("IID")).toString() != platformPluginIid) continue;
-            const QJsonArray keys = metaData.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
-            for (const QJsonValue& key : keys)
+            const QJsonObject served = metaData.value(QStringLiteral("MetaData")).toObject();
+            for (const QJsonValue& key : served.value(QStringLiteral("Keys")).toArray())
                 if (key.toString().compare(name, Qt::CaseInsensitive) == 0) return true;
         }
     }

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,11 @@ TEST_F(ToolkitCheck, StartsOnlyWhereQtWouldAndLeavesNoTraceWhereItWouldNot) {
     setEnvironment("QUILLVEX_FIXTURE_LOADED", nullptr);
 }
 
+// A text that may be absent, as gtest shows it.
+std::optional<std::string> text(const char* maybe) {
+    return maybe != nullptr ? std::optional<std::string>(maybe) : std::nullopt;
+}
+
 // The line the real host gives for a start's arguments, and the argument
 // texts the services make from it.
 TEST(LinuxHost, ArgumentLineGivesTheArgumentTexts) {
@@ -175,19 +181,10 @@ TEST(LinuxHost, ArgumentLineGivesTheArgumentTexts) {
         argumentCount = c.count;
         argumentVector = arguments;
 
-        const char* line = linuxHost().argumentLine();
-        if (c.line == nullptr) {
-            EXPECT_EQ(line, nullptr);
-        } else {
-            EXPECT_STREQ(line, c.line);
-        }
+        EXPECT_EQ(text(linuxHost().argumentLine()), text(c.line));
         startPlatformServices();
         EXPECT_EQ(errorCode, 0);
-        if (c.string == nullptr) {
-            EXPECT_EQ(services.argumentString, nullptr);
-        } else {
-            EXPECT_STREQ(services.argumentString, c.string);
-        }
+        EXPECT_EQ(text(services.argumentString), text(c.string));
         EXPECT_STREQ(services.argumentCopy, c.copy);
         endPlatformServices();
     }
