@@ -61,4 +61,5 @@ cSystemHost& linuxHost();
 
 // Whether the Qt toolkit can start on a display here: a QT_QPA_PLATFORM it
 // can load, a Wayland display, or an X display that accepts a connection.
+// Decided within a few seconds: what is still undecided then counts as no.
 bool toolkitCanStart();

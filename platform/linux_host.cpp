@@ -4,18 +4,33 @@
 
 #include "host.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QLibraryInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QPluginLoader>
 #include <QString>
+#include <QStringList>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <signal.h>
 #include <string>
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -25,17 +40,34 @@ cSystemHost* systemHost = nullptr;
 
 namespace {
 
-bool fileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+using Clock = std::chrono::steady_clock;
 
-bool platformPluginExists(const std::string& name) {
-    std::string file = "/libq" + name + ".so";
-    if (const char* dir = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"); dir && *dir)
-        if (fileExists(dir + file)) return true;
-    std::string plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString();
-    return fileExists(plugins + "/platforms" + file);
+// How long the check may take: a display that takes the connection and never
+// answers, or a platform that hangs while it starts, counts as one the
+// toolkit cannot start on once this has passed.
+constexpr std::chrono::seconds startLimit{5};
+
+// What a platform plugin's metadata carries as the kind of plugin it is.
+const QString platformPluginIid = QStringLiteral("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface.5.3");
+
+// Whether one of the platform plugins Qt would look at serves the name: the
+// plugins' own keys, read from their metadata without loading them, matched
+// regardless of case as Qt matches them.
+bool platformPluginServes(const QString& name) {
+    QStringList dirs;
+    if (QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"); !own.isEmpty()) dirs << own;
+    for (const QString& path : QCoreApplication::libraryPaths()) dirs << path + QStringLiteral("/platforms");
+    for (const QString& dir : dirs) {
+        for (const QFileInfo& file : QDir(dir).entryInfoList(QDir::Files)) {
+            if (!QLibrary::isLibrary(file.fileName())) continue;
+            QJsonObject metaData = QPluginLoader(file.filePath()).metaData();
+            if (metaData.value(QStringLiteral("IID")).toString() != platformPluginIid) continue;
+            const QJsonObject served = metaData.value(QStringLiteral("MetaData")).toObject();
+            for (const QJsonValue& key : served.value(QStringLiteral("Keys")).toArray())
+                if (key.toString().compare(name, Qt::CaseInsensitive) == 0) return true;
+        }
+    }
+    return false;
 }
 
 // The connection that showed the X display accepts clients. It stays open
@@ -49,11 +81,48 @@ void dropDisplayProbe() {
     displayProbe = nullptr;
 }
 
-bool xDisplayAccepts() {
+// A connection attempt on a thread of its own: xcb_connect waits for the
+// server's answer without a limit. When the caller stops waiting, the attempt
+// closes the connection itself should it still come.
+struct ConnectAttempt {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    xcb_connection_t* connection = nullptr;
+};
+
+xcb_connection_t* connectBefore(const char* display, Clock::time_point deadline) {
+    auto attempt = std::make_shared<ConnectAttempt>();
+    try {
+        std::thread([attempt, name = std::string(display)] {
+            xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
+            std::lock_guard lock(attempt->mutex);
+            if (attempt->abandoned) {
+                xcb_disconnect(connection);
+                return;
+            }
+            attempt->connection = connection;
+            attempt->finished = true;
+            attempt->done.notify_one();
+        }).detach();
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    std::unique_lock lock(attempt->mutex);
+    if (!attempt->done.wait_until(lock, deadline, [&] { return attempt->finished; })) {
+        attempt->abandoned = true;
+        return nullptr;
+    }
+    return attempt->connection;
+}
+
+bool xDisplayAccepts(Clock::time_point deadline) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') return false;
     dropDisplayProbe();
-    displayProbe = xcb_connect(display, nullptr);
+    displayProbe = connectBefore(display, deadline);
+    if (displayProbe == nullptr) return false;
     if (xcb_connection_has_error(displayProbe) == 0) return true;
     dropDisplayProbe();
     return false;
@@ -61,10 +130,18 @@ bool xDisplayAccepts() {
 
 // Whether Qt starts, with a screen, on the platform the environment names,
 // tried in a child process: a platform that cannot start aborts the process.
-bool startsInChild() {
+// The child leaves no core file and writes nothing; one that has not ended
+// by the deadline is killed.
+bool startsInChild(Clock::time_point deadline) {
     pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
+        const rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        int nowhere = ::open("/dev/null", O_WRONLY);
+        if (nowhere < 0) ::_exit(1);
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::dup2(nowhere, STDERR_FILENO);
         int argc = 1;
         char name[] = "quillvex";
         char* argv[] = {name, nullptr};
@@ -72,10 +149,17 @@ bool startsInChild() {
         ::_exit(QGuiApplication::primaryScreen() != nullptr ? 0 : 1);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return false;
+    for (;;) {
+        pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR) return false;
+        if (Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
 }
 
 bool waylandDisplaySet() {
@@ -107,15 +191,16 @@ public:
         return {static_cast<std::int64_t>(now.tv_sec), static_cast<std::int32_t>(now.tv_nsec / 1000)};
     }
 
+    // The arguments after the program's name, separated by blanks and ended
+    // by a line feed, made from the argument globals at each call.
     const char* argumentLine() override {
         if (argumentCount <= 0) return nullptr;
-        if (line_.empty()) {
-            for (int i = 1; i < argumentCount; ++i) {
-                if (i > 1) line_ += ' ';
-                line_ += argumentVector[i];
-            }
-            line_ += '\n';
+        line_.clear();
+        for (int i = 1; i < argumentCount; ++i) {
+            if (i > 1) line_ += ' ';
+            line_ += argumentVector[i];
         }
+        line_ += '\n';
         return line_.c_str();
     }
 
@@ -133,21 +218,20 @@ private:
 }  // namespace
 
 bool toolkitCanStart() {
-    const char* requested = std::getenv("QT_QPA_PLATFORM");
-    if (requested == nullptr || *requested == '\0')
-        return xDisplayAccepts() || (waylandDisplaySet() && startsInChild());
-    std::string entry(requested);
+    const Clock::time_point deadline = Clock::now() + startLimit;
+    const QString requested = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (requested.isEmpty()) return xDisplayAccepts(deadline) || (waylandDisplaySet() && startsInChild(deadline));
     // One platform, possibly with ":" options: the common ones are told
     // without starting Qt.
-    if (entry.find(';') == std::string::npos) {
-        std::string name = entry.substr(0, entry.find(':'));
-        if (!platformPluginExists(name)) return false;
-        if (name == "offscreen" || name == "minimal" || name == "vnc") return true;
-        if (name == "xcb") return xDisplayAccepts();
+    if (!requested.contains(u';')) {
+        const QString name = requested.section(u':', 0, 0).toLower();
+        if (!platformPluginServes(name)) return false;
+        if (name == u"offscreen" || name == u"minimal" || name == u"vnc") return true;
+        if (name == u"xcb") return xDisplayAccepts(deadline);
     }
-    // A list separated by ";" (Qt takes the first that loads), or a platform
+    // A list separated by ";" (Qt takes the first that starts), or a platform
     // on a device of its own (wayland, eglfs, linuxfb, ...).
-    return startsInChild();
+    return startsInChild(deadline);
 }
 
 cSystemHost& linuxHost() {

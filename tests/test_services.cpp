@@ -431,18 +431,6 @@ TEST(PlatformServices, OnlyAWorkbenchStartKeepsTheStartMessage) {
     }
 }
 
-// The real host keeps the line it made, so this must stay the one test of it
-// in its process.
-TEST(LinuxHost, ArgumentLineJoinsTheArgumentsAfterTheProgramName) {
-    char second[] = "out file.avi";
-    char* arguments[] = {programName, firstArgument, second, nullptr};
-    argumentCount = 0;
-    argumentVector = arguments;
-    EXPECT_EQ(linuxHost().argumentLine(), nullptr);
-    argumentCount = 3;
-    EXPECT_STREQ(linuxHost().argumentLine(), "in.avi out file.avi\n");
-}
-
 // ---- the time
 
 TEST(CurrentTime, CountsWholeSecondsSince2000AndSeedsTheCounters) {

@@ -52,13 +52,11 @@ wait_for() {
     done
 }
 
-# A display of the case's own, on the first free number, with a window
-# manager that gives windows a close button. The server is taken only once a
-# client can connect to it (a new one is started otherwise), and it does not
-# reset when its last client leaves; the window manager is started again
-# until it answers.
-start_display() {
-    local attempt xvfb_pid wm_pid=
+# An X server of the case's own, on the first free number, taken only once a
+# client can connect to it (a new one is started otherwise); it does not reset
+# when its last client leaves. Sets DISPLAY and xvfb_pid.
+start_xvfb() {
+    local attempt
     for attempt in 1 2 3; do
         Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" >>"$scratch/xvfb.log" 2>&1 &
         xvfb_pid=$!
@@ -66,13 +64,21 @@ start_display() {
         if wait_for 30 grep -q '^[0-9]' "$scratch/display"; then
             DISPLAY=":$(head -n 1 "$scratch/display")"
             export DISPLAY
-            wait_for 10 xdotool getdisplaygeometry && break
+            wait_for 10 xdotool getdisplaygeometry && return
         fi
         echo "attempt $attempt: no client could connect to display ${DISPLAY:-(none)}" >>"$scratch/xvfb.log"
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
-        [ "$attempt" -lt 3 ] || fail "Xvfb did not start"
     done
+    fail "Xvfb did not start"
+}
+
+# A display of the case's own (start_xvfb) with a window manager that gives
+# windows a close button; the window manager is started again until it
+# answers.
+start_display() {
+    local wm_pid=
+    start_xvfb
     local tries=300
     until wmctrl -m >/dev/null 2>&1; do
         if [ -z "$wm_pid" ] || ! kill -0 "$wm_pid" 2>/dev/null; then
