@@ -17,12 +17,22 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 #endif
 
 #include "first_frame.h"
 
 #ifdef BENCH_TWIN_WINDOW
 namespace {
+
+// The path fields take an edit whole or not at all, as the program's do.
+class PathText final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& text, int&) const override {
+        return text.size() <= 256 && !text.contains(QChar(0)) ? Acceptable : Invalid;
+    }
+};
 
 QLabel* frontLabel(const char* text, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -35,7 +45,7 @@ QLineEdit* pathField(QGridLayout* grid, int line, const char* label, QWidget* pa
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto* edit = new QLineEdit(box);
-    edit->setMaxLength(256);
+    edit->setValidator(new PathText(edit));
     auto* pick = new QToolButton(box);
     pick->setIcon(box->style()->standardIcon(QStyle::SP_FileIcon));
     pick->setToolTip(QStringLiteral("Select File"));
